@@ -1,0 +1,38 @@
+// The project's MC68000 core: the control interface that the board uses.
+// Cycles are 68000 clock periods.
+#pragma once
+#include <cstdint>
+
+// Where instruction words may be fetched: 68000 addresses first..last
+// (inclusive) lie at host address offset + a. A map ends with first == 0xFFFFFFFF.
+struct m68k_fetch_region {
+    uint32_t first;
+    uint32_t last;
+    intptr_t offset;
+};
+
+// Data access handlers; the address is masked to 24 bits and may be odd.
+using m68k_read_handler = uint32_t (*)(uint32_t address);
+using m68k_write_handler = void (*)(uint32_t address, uint32_t value);
+
+// Prepares the core; changes no CPU state. Returns 0.
+int m68k_init();
+// Installs the fetch map; the core keeps the pointer and reads the array at every lookup.
+void m68k_set_fetch(const m68k_fetch_region* map);
+void m68k_set_read_byte(m68k_read_handler handler);
+void m68k_set_read_word(m68k_read_handler handler);
+void m68k_set_read_long(m68k_read_handler handler);
+void m68k_set_write_byte(m68k_write_handler handler);
+void m68k_set_write_word(m68k_write_handler handler);
+void m68k_set_write_long(m68k_write_handler handler);
+// Resets from the vectors at 0 (SSP) and 4 (PC), read through the fetch map.
+// Returns 0, or 1 when the vectors or the initial PC are not fetchable.
+int m68k_reset();
+// Runs whole instructions until `budget` cycles are used up (the last one
+// overshooting). Returns 0, or 1 when the PC is not fetchable (halted for good).
+int m68k_execute(int32_t budget);
+// Cycles counted as run by the last m68k_execute.
+int32_t m68k_elapsed_cycles();
+// Records a request at `level` (1-7) with `vector` (2-255, or 256 for the
+// autovector 24 + level). Returns 0, 3 (bad level), 4 (bad vector) or 5 (one already waits).
+int m68k_interrupt(int level, int vector);

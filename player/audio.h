@@ -1,0 +1,13 @@
+// OSS audio output on /dev/dsp: 16-bit signed little-endian stereo at 48000 Hz.
+#pragma once
+#include <cstdint>
+
+// Fills the whole buffer (frames x 2 samples, left first); the int means nothing.
+using fill_callback = void (*)(int, int16_t*);
+
+void audio_alloc_buffer(int frames);        // buffer of frames x 4 bytes
+void audio_set_fill_callback(fill_callback fn);
+void audio_open();                          // opens and configures /dev/dsp or exits
+void audio_play_buffer();                   // one fill, then writes the whole buffer
+void audio_free_buffer();
+void audio_close();

@@ -1,0 +1,44 @@
+// ROM sets: the built-in game catalogue and the loading of a game's ROM set
+// from roms/NAME.zip into the images that the board and the chips read.
+#pragma once
+#include <cstdint>
+
+struct rom_def {
+    const char* file;  // name inside the archive; null ends a list
+    int32_t size;      // bytes
+    uint32_t crc;      // CRC-32 of the contents, as the zip records it
+};
+
+struct game_def {
+    const char* name;         // short name typed on the command line; null ends the table
+    rom_def program_roms[9];  // 68000 program files, in interleave pairs
+    rom_def sample_roms[3];   // K054539 sample files, back to back
+};
+
+// The catalogue, ended by an entry with a null name.
+extern const game_def game_table[10];
+// The entry chosen by find_game; null before.
+extern const game_def* current_game;
+
+// Selects the catalogue entry whose name equals `name` exactly; prints
+// "Game %s unknown\n" and exits with status 1 when there is none.
+void find_game(const char* name);
+
+// Reads `rom` of the current game from its archive into `dest` (at least
+// rom->size bytes); every failure prints its message and exits with status 1.
+int load_rom_file(const rom_def* rom, uint8_t* dest);
+
+// Sum of the sizes of a list, up to its end slot.
+int32_t rom_list_size(const rom_def* list);
+// Loads every file of a list back to back from `dest`.
+void load_rom_list(const rom_def* list, uint8_t* dest);
+// Allocates the four board memories and loads the current game's images.
+void load_game_roms();
+
+// The images and memories, set once by load_game_roms.
+extern uint8_t* program_rom;      // 68000 words in host order: byte of address a at offset a ^ 1
+extern int32_t program_rom_size;  // bytes
+extern uint8_t* sample_rom;       // sample files back to back
+extern int32_t sample_rom_size;   // bytes
+extern uint8_t* work_ram;         // 0x4000 bytes, same word order as program_rom
+extern uint8_t* sound_latch;      // 16 byte registers
