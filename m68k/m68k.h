@@ -36,3 +36,19 @@ int32_t m68k_elapsed_cycles();
 // Records a request at `level` (1-7) with `vector` (2-255, or 256 for the
 // autovector 24 + level). Returns 0, 3 (bad level), 4 (bad vector) or 5 (one already waits).
 int m68k_interrupt(int level, int vector);
+
+// The programmer's registers, for tests and tools. a7 is not stored on its
+// own: it is ssp while SR bit 13 (supervisor) is set, usp otherwise. pc is the
+// address of the next instruction to execute.
+struct m68k_registers {
+    uint32_t d[8];
+    uint32_t a[7];  // A0-A6
+    uint32_t usp;
+    uint32_t ssp;
+    uint16_t sr;
+    uint32_t pc;
+};
+void m68k_get_registers(m68k_registers* out);
+// Sets every register; leaves the waiting requests, the stopped and the halted
+// state alone.
+void m68k_set_registers(const m68k_registers* in);
