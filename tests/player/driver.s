@@ -186,10 +186,10 @@ silent:
         key_on  1, 0x01
         .endm
 
-| DPCM at 1.5 nibbles per frame, 18 dB down; pan 0x20 is out of range and
+| DPCM at 1.5 nibbles per frame, loudest; pan 0x20 is out of range and
 | plays in the centre. Loops back to 0x3008.
         .macro  sound_3_channels
-        channel 0, 1, dpcm, 1, 0x018000, 0x20, 0x20, 0x003000, 0x003008
+        channel 0, 1, dpcm, 1, 0x018000, 0x00, 0x20, 0x003000, 0x003008
         key_on  0, 0x02
         .endm
 

@@ -28,11 +28,11 @@ void put16(std::vector<uint8_t>& image, size_t address, int value)
 
 void pcm8(std::vector<uint8_t>& image)
 {
-    // A triangle of period 48 between -120 and 120; 0x80 would end it early.
+    // A triangle of period 42 between -126 and 126; 0x80 would end it early.
     size_t at = 0x001001;
     for (int i = 0; i < 240; ++i) {
-        int phase = i % 48;
-        int value = phase < 24 ? -120 + phase * 10 : 120 - (phase - 24) * 10;
+        int phase = i % 42;
+        int value = phase < 21 ? -126 + phase * 12 : 126 - (phase - 21) * 12;
         image[at++] = static_cast<uint8_t>(value);
     }
     image[at] = 0x80;
@@ -43,7 +43,7 @@ void pcm16(std::vector<uint8_t>& image)
     // Near full scale, jumping about, so that truncation and wrap-around show.
     put16(image, 0x002000, -32768);
     for (int i = 0; i < 100; ++i)
-        put16(image, 0x002002 + 2 * i, (i * 7919) % 60001 - 30000);
+        put16(image, 0x002002 + 2 * i, (i * 7919) % 64001 - 32000);
     put16(image, 0x0020ca, -32768);
 }
 

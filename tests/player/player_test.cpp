@@ -210,7 +210,6 @@ double volume_entry(int reg)
     switch (reg & 0x7f) {
     case 0: return 0.25;
     case 16: return 0.08870334730839387;
-    case 32: return 0.03147313529485418;
     }
     ADD_FAILURE() << "no volume entry for " << reg;
     return 0;
@@ -338,7 +337,7 @@ std::vector<voice> voices_for(uint32_t command)
     }
     const voice sound_1{0, pcm8, false, false, 0x00c000, 0x00, 0x11, 0x001000, 0};
     const voice sound_2{1, pcm16, true, true, 0x008000, 0x10, 0x1c, 0x0020ca, 0x002078};
-    const voice sound_3{0, dpcm, false, true, 0x018000, 0x20, 0x20, 0x003000, 0x003008};
+    const voice sound_3{0, dpcm, false, true, 0x018000, 0x00, 0x20, 0x003000, 0x003008};
     const voice loud{1, pcm16, false, true, 0x010000, 0x80, 0x11, 0x002000, 0x002050};
     switch (command & 0xff) {
     case 1: voices.push_back(sound_1); break;
