@@ -1,6 +1,7 @@
 // ROM sets: the built-in game catalogue and the loading of a game's ROM set
 // from roms/NAME.zip into the images that the board and the chips read.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct rom_def {
@@ -20,19 +21,23 @@ extern const game_def game_table[10];
 // The entry chosen by find_game; null before.
 extern const game_def* current_game;
 
-// Selects the catalogue entry whose name equals `name` exactly; prints
-// "Game %s unknown\n" and exits with status 1 when there is none.
+// Selects the catalogue entry whose name equals `name` exactly and forgets any
+// open archive handle; prints "Game %s unknown\n" and exits with status 1 when
+// there is none.
 void find_game(const char* name);
 
 // Reads `rom` of the current game from its archive into `dest` (at least
 // rom->size bytes); every failure prints its message and exits with status 1.
+// Opens roms/NAME.zip on the first call after find_game and keeps it open.
 int load_rom_file(const rom_def* rom, uint8_t* dest);
 
-// Sum of the sizes of a list, up to its end slot.
+// Sum of the sizes of a list, up to its end slot, in bytes.
 int32_t rom_list_size(const rom_def* list);
 // Loads every file of a list back to back from `dest`.
 void load_rom_list(const rom_def* list, uint8_t* dest);
-// Allocates the four board memories and loads the current game's images.
+// Allocates the four board memories and loads the current game's images;
+// prints "Not enough memory to load the roms, get yourself a real computer\n"
+// and exits with status 1 when an allocation fails, before any file is read.
 void load_game_roms();
 
 // The images and memories, set once by load_game_roms.
@@ -40,5 +45,23 @@ extern uint8_t* program_rom;      // 68000 words in host order: byte of address 
 extern int32_t program_rom_size;  // bytes
 extern uint8_t* sample_rom;       // sample files back to back
 extern int32_t sample_rom_size;   // bytes
-extern uint8_t* work_ram;         // 0x4000 bytes, same word order as program_rom
-extern uint8_t* sound_latch;      // 16 byte registers
+extern uint8_t* work_ram;         // 0x4000 bytes, zero-filled, same word order as program_rom
+extern uint8_t* sound_latch;      // 16 byte registers, zero-filled
+
+// Every failure of this subsystem ends here, after its message: calls
+// romset_exit_hook with the exit status (1).
+[[noreturn]] void romset_exit(int status);
+
+// --- Test and fuzz harness hooks; the player never touches them. ---
+
+// Called by romset_exit; std::exit by default. A harness may point it at a
+// function that throws, so that a failure can be caught; it must not return
+// (if it does, romset_exit still ends the process with the status).
+extern void (*romset_exit_hook)(int status);
+// Allocates `bytes` for one of the four board memories; malloc by default. A
+// test may point it at a function that returns null to force the memory message.
+extern void* (*romset_alloc_hook)(size_t bytes);
+// Closes the open archive, frees the four memories and puts every global of
+// the subsystem (current_game included) back to its start-up state, so that a
+// harness can load again in the same process.
+void romset_reset();
