@@ -229,9 +229,10 @@ TEST_F(schedule, a_jump_into_work_ram_halts_the_cpu_and_the_chips_play_on)
     for (int buffer = 0; buffer < 2; buffer++) {
         int32_t balance = cycle_balance;
         fill();
-        if (buffer == 1)
+        if (buffer == 1) {
             EXPECT_EQ(static_cast<uint32_t>(cycle_balance) - static_cast<uint32_t>(balance), 20u * 25000)
                 << "a halted CPU counts no cycles as run";
+        }
         for (int f = 0; f < audio_buffer_frames; f++) {
             ASSERT_EQ(out[2 * f], 8192) << "buffer " << buffer << ", frame " << f << " left";
             ASSERT_EQ(out[2 * f + 1], 8192) << "buffer " << buffer << ", frame " << f << " right";
