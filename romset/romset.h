@@ -59,7 +59,8 @@ extern uint8_t* sound_latch;      // 16 byte registers, zero-filled
 // (if it does, romset_exit still ends the process with the status).
 extern void (*romset_exit_hook)(int status);
 // Allocates `bytes` for one of the four board memories; malloc by default. A
-// test may point it at a function that returns null to force the memory message.
+// test may point it at a function that returns null to force the memory
+// message; whatever it returns must be memory that free releases.
 extern void* (*romset_alloc_hook)(size_t bytes);
 // Closes the open archive, frees the four memories and puts every global of
 // the subsystem (current_game included) back to its start-up state, so that a
