@@ -138,7 +138,13 @@ void BM_m68k_sound_driver(benchmark::State& state) {
         balance -= elapsed;
         cycles += elapsed;
     }
-    benchmark::DoNotOptimize(device);
+    // The routine counts its passes over the channels in the long at 0x100100;
+    // the byte at 0x200008 is channel 0's envelope level, never 0.
+    uint32_t passes = read_long(0x100100);
+    if (passes == 0 || device[8] == 0) {
+        state.SkipWithError("the driver routine did not do its work");
+        return;
+    }
     const double run = static_cast<double>(cycles);
     state.counters["cycles_per_second"] = benchmark::Counter(run, benchmark::Counter::kIsRate);
     state.counters["instructions_per_second"] =

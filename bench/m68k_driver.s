@@ -25,11 +25,13 @@
         .equ passes, RAM + CHANNELS * CH_SIZE        | long
         .equ key_bits, passes + 4                    | byte
 
+        .equ NOWHERE, 0xfffff0          | no fetch region: an exception halts
+
         .text
         .long STACK
         .long start
         .rept 62
-        .long start
+        .long NOWHERE
         .endr
 
 start:
