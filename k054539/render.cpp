@@ -99,20 +99,20 @@ play_state resume_or_restart(k054539_channel* rec, int64_t start)
     return {start, 0, 0, 0, false};
 }
 
-// The number of steps that count output samples take from fraction frac, in
-// either direction, if no end marker stops them. The first output sample may
-// take up to 0xffff steps when frac was left outside 0 to 0xffff by a marker;
-// the others take at most 256 each.
-uint64_t steps_in_call(uint32_t frac, uint32_t step_pitch, bool reverse, int count)
+// The number of steps that count output samples take from fraction frac at
+// this pitch, in either direction, if no end marker stops them. The first
+// output sample may take up to 0xffff steps when frac was left outside 0 to
+// 0xffff by a marker; the others take at most 256 each.
+uint64_t steps_in_call(uint32_t frac, uint32_t pitch_value, bool reverse, int count)
 {
     if (count <= 0)
         return 0;
-    uint64_t rest = uint64_t{static_cast<uint32_t>(count - 1)} * step_pitch;
+    uint64_t rest = uint64_t{static_cast<uint32_t>(count - 1)} * pitch_value;
     if (!reverse) {
-        uint32_t f = frac + step_pitch;
+        uint32_t f = frac + pitch_value;
         return (f >> 16) + (((f & 0xffffu) + rest) >> 16);
     }
-    uint32_t f = frac - step_pitch;
+    uint32_t f = frac - pitch_value;
     uint64_t steps = (f >> 16) != 0 ? 0x10000u - (f >> 16) : 0;
     f &= 0xffffu;
     if (rest > f)
@@ -170,106 +170,71 @@ int32_t decode_unit(const image& rom, int64_t addr)
     }
 }
 
-// Step 9: each contribution is truncated toward zero and added with 16-bit
-// wrap-around; the chip does not saturate.
-void output_block(int16_t* buffer, const int32_t* values, int n, double gain)
+// Step 9: a value's contribution to one side is value × gain truncated
+// toward zero; |value| <= 32768 and gain <= 0.25 keep it within 16 bits.
+uint16_t weigh(int32_t sample, double gain)
 {
-    for (int k = 0; k < n; k++) {
-        int32_t contribution = static_cast<int32_t>(values[k] * gain);
-        uint16_t sum = static_cast<uint16_t>(static_cast<uint16_t>(buffer[k]) + static_cast<uint16_t>(contribution));
-        buffer[k] = static_cast<int16_t>(sum);
-    }
+    return static_cast<uint16_t>(static_cast<int32_t>(sample * gain));
 }
 
-// Channels are stepped a block of output samples at a time into values,
-// which are then weighted into both buffers.
-constexpr int block_samples = 128;
-
-// The number of steps that one output sample takes, from the fraction f with
-// the pitch already added (forward) or subtracted (reverse): forward the
-// carries out of the low 16 bits, reverse the borrows back into them, that
-// is 0x10000 - (f >> 16) modulo 0x10000. flip is 0 forward and 0xffff in
-// reverse, so that both directions take the same branch-free path.
-uint32_t steps_due(uint32_t f, uint32_t flip)
+// Contributions add with 16-bit wrap-around; the chip does not saturate.
+void output(int16_t* buffer, int k, uint16_t contribution)
 {
-    return (((f >> 16) ^ flip) + (flip & 1)) & 0xffffu;
+    buffer[k] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(buffer[k]) + contribution));
 }
 
-// All ones when `condition` holds, else 0: selects without a branch, which
-// the compiler would otherwise emit for the unpredictable step counts.
-int32_t mask_if(bool condition)
-{
-    return -static_cast<int32_t>(condition);
-}
-
-int32_t select(int32_t mask, int32_t if_set, int32_t if_clear)
-{
-    return if_clear ^ ((if_clear ^ if_set) & mask);
-}
-
-// Step 8 for 8-bit and 16-bit PCM, for n output samples: stores the value
-// output at each and returns how many there were before an end marker.
-//
-// A step moves first and reads second, so the unit at the start address
-// itself is never played. A loop jump replaces the step that met the marker
-// and costs no time. Most output samples take at most two steps; they are
-// done without branches by reading both units ahead (the fast path's span
-// includes them), and fall back to the step loop for more steps or a marker.
+// Step 8 for 8-bit and 16-bit PCM. A step moves first and reads second, so
+// the unit at the start address itself is never played. A loop jump replaces
+// the step that met the marker and costs no time. The value is weighed again
+// only when a step has changed it.
 template <bool pcm16, bool checked>
-int step_pcm(const channel_setup& s, play_state* st, int32_t* values, int n, const image& rom)
+void play_pcm(const channel_setup& s, play_state* st, const chip_output_pair* pair, int count, const image rom)
 {
     const int64_t move = (pcm16 ? 2 : 1) * (s.reverse ? -1 : 1);
     const uint32_t step = s.reverse ? 0u - s.pitch : s.pitch;
     const uint32_t carry = s.reverse ? 0x10000u : 0u - 0x10000u;
+    const double left_gain = s.left_gain;
+    const double right_gain = s.right_gain;
+    const bool loop_on_marker = s.loop_on;
+    const int64_t loop = s.loop;
+    int16_t* const left = pair->left;
+    int16_t* const right = pair->right;
     int64_t pos = st->pos;
     uint32_t frac = st->frac;
     int32_t sample = st->sample;
     int32_t prev_sample = st->prev_sample;
-    const uint32_t flip = s.reverse ? 0xffffu : 0;
-    int k = 0;
-    for (; k < n; k++) {
-        uint32_t f = frac + step;
-        uint32_t steps = steps_due(f, flip);
-        if (steps <= 2) {
-            int32_t first = decode_unit<pcm16, checked>(rom, pos + move);
-            int32_t second = decode_unit<pcm16, checked>(rom, pos + 2 * move);
-            bool marker = ((steps >= 1) & (first == pcm_end_marker)) | ((steps == 2) & (second == pcm_end_marker));
-            if (!marker) [[likely]] {
-                int32_t two = mask_if(steps == 2);
-                int32_t any = mask_if(steps != 0);
-                prev_sample = select(any, select(two, first, sample), prev_sample);
-                sample = select(any, select(two, second, first), sample);
-                pos += static_cast<int64_t>(steps) * move;
-                frac = f & 0xffffu;
-                values[k] = sample;
-                continue;
-            }
-        }
-        frac = f;
-        while (frac & 0xffff0000u) {
-            pos += move;
-            frac += carry;
-            prev_sample = sample;
-            sample = decode_unit<pcm16, checked>(rom, pos);
-            if (sample == pcm_end_marker) {
-                if (s.loop_on) {
-                    pos = s.loop;
-                    sample = decode_unit<pcm16, checked>(rom, pos);
+    uint16_t left_part = weigh(sample, left_gain);
+    uint16_t right_part = weigh(sample, right_gain);
+    for (int k = 0; k < count; k++) {
+        frac += step;
+        if (frac & 0xffff0000u) {
+            do {
+                pos += move;
+                frac += carry;
+                prev_sample = sample;
+                sample = decode_unit<pcm16, checked>(rom, pos);
+                if (sample == pcm_end_marker) [[unlikely]] {
+                    if (loop_on_marker) {
+                        pos = loop;
+                        sample = decode_unit<pcm16, checked>(rom, pos);
+                    }
+                    if (!loop_on_marker || sample == pcm_end_marker) {
+                        st->ended = true;
+                        goto done;
+                    }
                 }
-                if (!s.loop_on || sample == pcm_end_marker) {
-                    st->ended = true;
-                    goto done;
-                }
-            }
+            } while (frac & 0xffff0000u);
+            left_part = weigh(sample, left_gain);
+            right_part = weigh(sample, right_gain);
         }
-        values[k] = sample;
+        output(left, k, left_part);
+        output(right, k, right_part);
     }
 done:
     st->pos = pos;
     st->frac = frac;
     st->sample = sample;
     st->prev_sample = prev_sample;
-    return k;
 }
 
 int32_t clamp16(int32_t value)
@@ -313,92 +278,59 @@ int32_t decode_nibble(int64_t n, uint8_t byte, int32_t prev_sample)
     return clamp16(prev_sample + k054539_dpcm_table[nibble]);
 }
 
-// Step 8 for 4-bit DPCM, as step_pcm. A loop jump lands on the low nibble of
-// the byte at the loop address in either direction; the running value
-// carries on. At most one step per output sample is taken without a branch.
+// Step 8 for 4-bit DPCM, as play_pcm on nibbles. A loop jump lands on the
+// low nibble of the byte at the loop address in either direction; the
+// running value carries on.
 template <bool checked>
-int step_dpcm(const channel_setup& s, nibble_position* p, play_state* st, int32_t* values, int n, const image& rom)
+void play_dpcm(const channel_setup& s, play_state* st, const chip_output_pair* pair, int count, const image rom)
 {
     const int64_t move = s.reverse ? -1 : 1;
     const uint32_t step = s.reverse ? 0u - s.pitch : s.pitch;
     const uint32_t carry = s.reverse ? 0x10000u : 0u - 0x10000u;
-    int64_t nib = p->n;
-    uint32_t frac = p->f;
+    const double left_gain = s.left_gain;
+    const double right_gain = s.right_gain;
+    const bool loop_on_marker = s.loop_on;
+    const int64_t loop = s.loop;
+    int16_t* const left = pair->left;
+    int16_t* const right = pair->right;
+    nibble_position p = nibbles_from_record(st->pos, st->frac);
+    int64_t n = p.n;
+    uint32_t f = p.f;
     int32_t sample = st->sample;
     int32_t prev_sample = st->prev_sample;
-    const uint32_t flip = s.reverse ? 0xffffu : 0;
-    int k = 0;
-    for (; k < n; k++) {
-        uint32_t f = frac + step;
-        uint32_t steps = steps_due(f, flip);
-        if (steps <= 1) {
-            uint8_t byte = image_byte<checked>(rom, (nib + move) >> 1);
-            if (!((steps == 1) & (byte == dpcm_end_marker))) [[likely]] {
-                int32_t one = mask_if(steps == 1);
-                int32_t next = decode_nibble(nib + move, byte, sample);
-                prev_sample = select(one, sample, prev_sample);
-                sample = select(one, next, sample);
-                nib += static_cast<int64_t>(steps) * move;
-                frac = f & 0xffffu;
-                values[k] = sample;
-                continue;
-            }
-        }
-        frac = f;
-        while (frac & 0xffff0000u) {
-            frac += carry;
-            nib += move;
-            prev_sample = sample;
-            uint8_t byte = image_byte<checked>(rom, nib >> 1);
-            if (byte == dpcm_end_marker) {
-                if (s.loop_on) {
-                    nib = 2 * s.loop;
-                    byte = image_byte<checked>(rom, s.loop);
+    uint16_t left_part = weigh(sample, left_gain);
+    uint16_t right_part = weigh(sample, right_gain);
+    for (int k = 0; k < count; k++) {
+        f += step;
+        if (f & 0xffff0000u) {
+            do {
+                f += carry;
+                n += move;
+                prev_sample = sample;
+                uint8_t byte = image_byte<checked>(rom, n >> 1);
+                if (byte == dpcm_end_marker) [[unlikely]] {
+                    if (loop_on_marker) {
+                        n = 2 * loop;
+                        byte = image_byte<checked>(rom, loop);
+                    }
+                    if (!loop_on_marker || byte == dpcm_end_marker) {
+                        sample = byte;
+                        st->ended = true;
+                        goto done;
+                    }
                 }
-                if (!s.loop_on || byte == dpcm_end_marker) {
-                    sample = byte;
-                    st->ended = true;
-                    goto done;
-                }
-            }
-            sample = decode_nibble(nib, byte, prev_sample);
+                sample = decode_nibble(n, byte, prev_sample);
+            } while (f & 0xffff0000u);
+            left_part = weigh(sample, left_gain);
+            right_part = weigh(sample, right_gain);
         }
-        values[k] = sample;
+        output(left, k, left_part);
+        output(right, k, right_part);
     }
 done:
-    p->n = nib;
-    p->f = frac;
+    nibbles_to_record({n, f}, st);
     st->sample = sample;
     st->prev_sample = prev_sample;
-    return k;
-}
-
-// Steps and outputs the channel block by block until count samples are done
-// or it meets its end.
-template <bool pcm16, bool checked>
-void play_pcm(const channel_setup& s, play_state* st, const chip_output_pair* pair, int count, const image& rom)
-{
-    int32_t values[block_samples];
-    for (int done = 0; done < count && !st->ended; done += block_samples) {
-        int n = count - done < block_samples ? count - done : block_samples;
-        int played = step_pcm<pcm16, checked>(s, st, values, n, rom);
-        output_block(pair->left + done, values, played, s.left_gain);
-        output_block(pair->right + done, values, played, s.right_gain);
-    }
-}
-
-template <bool checked>
-void play_dpcm(const channel_setup& s, play_state* st, const chip_output_pair* pair, int count, const image& rom)
-{
-    int32_t values[block_samples];
-    nibble_position p = nibbles_from_record(st->pos, st->frac);
-    for (int done = 0; done < count && !st->ended; done += block_samples) {
-        int n = count - done < block_samples ? count - done : block_samples;
-        int played = step_dpcm<checked>(s, &p, st, values, n, rom);
-        output_block(pair->left + done, values, played, s.left_gain);
-        output_block(pair->right + done, values, played, s.right_gain);
-    }
-    nibbles_to_record(p, st);
 }
 
 void play_channel(const channel_setup& s, play_state* st, const chip_output_pair* pair, int count)
@@ -406,17 +338,14 @@ void play_channel(const channel_setup& s, play_state* st, const chip_output_pair
     image rom{sample_rom, sample_rom_size > 0 ? static_cast<uint64_t>(sample_rom_size) : 0};
     if (s.format == format_dpcm) {
         nibble_position p = nibbles_from_record(st->pos, st->frac);
-        uint32_t step = s.reverse ? 0u - s.pitch : s.pitch;
-        if (dpcm_span_inside(rom, s, steps_in_call(p.f, step, s.reverse, count) + 1))
+        if (dpcm_span_inside(rom, s, steps_in_call(p.f, s.pitch, s.reverse, count)))
             play_dpcm<false>(s, st, pair, count, rom);
         else
             play_dpcm<true>(s, st, pair, count, rom);
         return;
     }
     bool pcm16 = s.format == format_pcm16;
-    uint32_t step = s.reverse ? 0u - s.pitch : s.pitch;
-    // Two more steps cover the units read ahead of the position.
-    uint64_t steps = steps_in_call(st->frac, step, s.reverse, count) + 2;
+    uint64_t steps = steps_in_call(st->frac, s.pitch, s.reverse, count);
     bool fast = pcm_span_inside(rom, s, steps, pcm16 ? 2 : 1);
     if (pcm16) {
         if (fast)
