@@ -132,6 +132,7 @@ void fill_audio(benchmark::State& state, const char* program, bool channels)
 }  // namespace
 
 BENCHMARK_CAPTURE(fill_audio, worst_busy_driver_16_channels, "board_busy", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fill_audio, busy_driver_silent, "board_busy", false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fill_audio, stop_idling_driver_silent, "board_idle", false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fill_audio, stop_idling_driver_16_channels, "board_idle", true)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,8 @@ struct posting {
     uint8_t bytes[4];  // latch registers 8 to 11
 };
 
+void PrintTo(const posting& p, std::ostream* os) { *os << "command " << p.command; }
+
 class command_posting : public schedule, public ::testing::WithParamInterface<posting> {};
 
 TEST_P(command_posting, bytes_are_in_the_latch_when_level_1_is_taken_on_tick_35)
@@ -276,6 +279,8 @@ struct bad_image {
     size_t size;
     uint32_t pc;
 };
+
+void PrintTo(const bad_image& b, std::ostream* os) { *os << b.what; }
 
 class reset_failure : public ::testing::TestWithParam<bad_image> {};
 
