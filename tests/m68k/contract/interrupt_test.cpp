@@ -10,6 +10,7 @@ struct request_case {
     int vector;
     int result;
 };
+void PrintTo(const request_case& c, std::ostream* out) { *out << c.name; }
 
 class Request : public Core, public ::testing::WithParamInterface<request_case> {};
 
@@ -157,6 +158,7 @@ struct sr_case {
     uint32_t vector_address;
     entry handler;
 };
+void PrintTo(const sr_case& c, std::ostream* out) { *out << c.name; }
 
 class Acceptance : public Core, public ::testing::WithParamInterface<sr_case> {};
 

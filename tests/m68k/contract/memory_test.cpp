@@ -136,6 +136,7 @@ struct reset_case {
     uint32_t initial_pc;     // patched into the long at 4, or none
     int result;
 };
+void PrintTo(const reset_case& c, std::ostream* out) { *out << c.name; }
 
 class Reset : public Core, public ::testing::WithParamInterface<reset_case> {};
 

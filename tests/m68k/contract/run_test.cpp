@@ -12,6 +12,7 @@ struct budget_case {
     uint32_t instructions;
     int32_t elapsed;
 };
+void PrintTo(const budget_case& c, std::ostream* out) { *out << c.name; }
 
 class Budget : public Core, public ::testing::WithParamInterface<budget_case> {};
 
@@ -58,6 +59,7 @@ struct stop_case {
     int32_t budget;
     int32_t elapsed;
 };
+void PrintTo(const stop_case& c, std::ostream* out) { *out << c.name; }
 
 class Stop : public Core, public ::testing::WithParamInterface<stop_case> {};
 
@@ -184,6 +186,7 @@ struct halt_case {
     entry from;
     bool to_image_end;  // else the PC is left at the unfetchable target
 };
+void PrintTo(const halt_case& c, std::ostream* out) { *out << c.name; }
 
 class Halt : public Core, public ::testing::WithParamInterface<halt_case> {};
 
