@@ -55,6 +55,23 @@ inline void write_host_word(uint8_t* buffer, uint32_t o, uint32_t size, uint32_t
         buffer[o + 1] = static_cast<uint8_t>(value >> 8);
 }
 
+// The chips' word accesses stay out of line, so that the handlers' common
+// paths into the buffers need no stack frame.
+[[gnu::noinline]] uint32_t read_chip_word(uint32_t a)
+{
+    int r = chip_register(a);
+    uint32_t high = k054539_read(0, r);  // chip 0 is read first
+    uint32_t low = k054539_read(1, r);
+    return high << 8 | low;
+}
+
+[[gnu::noinline]] void write_chip_word(uint32_t a, uint32_t value)
+{
+    int r = chip_register(a);
+    k054539_write(0, r, static_cast<uint8_t>(value >> 8));  // chip 0 first
+    k054539_write(1, r, static_cast<uint8_t>(value));
+}
+
 inline int latch_register(uint32_t a) { return static_cast<int>((a >> 1) & 0xf); }
 inline bool latch_hit(uint32_t a) { return (a & 1) != 0 && a <= latch_last; }
 
@@ -112,12 +129,8 @@ uint32_t board_read_word(uint32_t a)
             return read_host_word(work_ram, a - work_ram_base, work_ram_size);
         break;
     case region_chips:
-        if (a <= chips_last) {
-            int r = chip_register(a);
-            uint32_t high = k054539_read(0, r);  // chip 0 is read first
-            uint32_t low = k054539_read(1, r);
-            return high << 8 | low;
-        }
+        if (a <= chips_last)
+            return read_chip_word(a);
         break;
     default:  // the latch and the host port answer byte accesses only
         break;
@@ -171,11 +184,8 @@ void board_write_word(uint32_t a, uint32_t value)
             write_host_word(work_ram, a - work_ram_base, work_ram_size, value);
         break;
     case region_chips:
-        if (a <= chips_last) {
-            int r = chip_register(a);
-            k054539_write(0, r, static_cast<uint8_t>(value >> 8));  // chip 0 first
-            k054539_write(1, r, static_cast<uint8_t>(value));
-        }
+        if (a <= chips_last)
+            write_chip_word(a, value);
         break;
     default:
         break;
