@@ -175,13 +175,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else
             check(result == 0 || result == 5);
 
+        m68k_registers before;
+        m68k_get_registers(&before);
         running = true;
         result = m68k_execute(p.budget);
         running = false;
         const int32_t elapsed = m68k_elapsed_cycles();
         const int64_t ceiling = int64_t{p.budget > 0 ? p.budget : 0} + max_overshoot;
+        m68k_get_registers(&regs);
         if (halted) {
+            // A halted CPU stays where it is.
             check(result == 1 && elapsed == 0);
+            check(std::memcmp(before.d, regs.d, sizeof regs.d) == 0);
+            check(std::memcmp(before.a, regs.a, sizeof regs.a) == 0);
+            check(before.usp == regs.usp && before.ssp == regs.ssp);
+            check(before.sr == regs.sr && before.pc == regs.pc);
         } else if (result == 1) {
             halted = true;
             check(elapsed >= 0 && elapsed <= ceiling);
@@ -189,7 +197,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(result == 0);
             check(elapsed >= p.budget && elapsed <= ceiling);
         }
-        m68k_get_registers(&regs);
     }
     return 0;
 }
