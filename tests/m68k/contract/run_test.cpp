@@ -216,6 +216,18 @@ TEST_F(Core, UnfetchableInterruptVectorHalts) {
     expect_halted_for_good(far_address);
 }
 
+// The run ends as soon as a vector makes the PC unfetchable: the level above,
+// which would be taken next, is not taken, and its handler never runs.
+TEST_F(Core, UnfetchableInterruptVectorEndsTheAcceptance) {
+    enter(entry::spin, 0x2000);
+    ASSERT_EQ(m68k_interrupt(1, 70), 0);
+    ASSERT_EQ(m68k_interrupt(2, 256), 0);
+    EXPECT_EQ(m68k_execute(1000), 1);
+    EXPECT_EQ(registers().pc, far_address);
+    EXPECT_TRUE(order_log().empty()) << "the level-2 handler ran";
+    EXPECT_EQ(m68k_interrupt(2, 256), 5) << "level 2 should still wait";
+}
+
 // An unfetchable PC at the start: nothing runs and the waiting request stays.
 TEST_F(Core, UnfetchablePcAtTheStartRunsNothing) {
     enter_at(far_address, 0x2000);
