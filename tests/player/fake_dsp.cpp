@@ -63,6 +63,12 @@ void log_line(const char* format, ...)
     std::fclose(log);
 }
 
+// Only these opens pass a third argument.
+bool takes_mode(int flags)
+{
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
 bool is_device(const char* path)
 {
     return path != nullptr && std::strcmp(path, "/dev/dsp") == 0;
@@ -165,7 +171,7 @@ extern "C" {
 int open(const char* path, int flags, ...)
 {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
+    if (takes_mode(flags)) {
         va_list args;
         va_start(args, flags);
         mode = va_arg(args, mode_t);
@@ -179,7 +185,7 @@ int open(const char* path, int flags, ...)
 int open64(const char* path, int flags, ...)
 {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
+    if (takes_mode(flags)) {
         va_list args;
         va_start(args, flags);
         mode = va_arg(args, mode_t);
