@@ -25,11 +25,20 @@ void m68k_set_read_long(m68k_read_handler handler);
 void m68k_set_write_byte(m68k_write_handler handler);
 void m68k_set_write_word(m68k_write_handler handler);
 void m68k_set_write_long(m68k_write_handler handler);
-// Resets from the vectors at 0 (SSP) and 4 (PC), read through the fetch map.
-// Returns 0, or 1 when the vectors or the initial PC are not fetchable.
+// Resets from the vectors at 0 (SSP) and 4 (PC), read through the fetch map:
+// SR 0x2700, D0-D7 and A0-A6 zero, SSP and USP the initial stack pointer,
+// no request waiting, not stopped, not halted; takes no cycles, calls no handler.
+// Returns 0, or 1 (and changes nothing) when the vectors or the initial PC are
+// not fetchable.
 int m68k_reset();
 // Runs whole instructions until `budget` cycles are used up (the last one
-// overshooting). Returns 0, or 1 when the PC is not fetchable (halted for good).
+// overshooting; at least one instruction runs unless the CPU is stopped).
+// Waiting interrupt requests above the mask are taken first, 44 cycles each.
+// A STOP ends the run and counts the rest of the budget as run. Returns 0, or
+// 1 when the PC is not fetchable: the CPU is then halted, and every later run
+// returns 1 at once until the next m68k_reset. An instruction is executed only
+// when all of its words are fetchable; one that runs off the fetch map halts
+// the CPU at its own address with nothing of it carried out.
 int m68k_execute(int32_t budget);
 // Cycles counted as run by the last m68k_execute.
 int32_t m68k_elapsed_cycles();
@@ -52,3 +61,7 @@ void m68k_get_registers(m68k_registers* out);
 // Sets every register; leaves the waiting requests, the stopped and the halted
 // state alone.
 void m68k_set_registers(const m68k_registers* in);
+// 1 while the CPU waits after a STOP for an interrupt, else 0.
+int m68k_stopped();
+// 1 once a run has found the PC unfetchable, else 0.
+int m68k_halted();

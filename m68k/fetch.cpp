@@ -1,0 +1,57 @@
+// Fetch map lookups. The map is walked only when the PC leaves the cached
+// window: after jumps, returns and exceptions that land elsewhere, and when
+// straight-line code runs past the window's end.
+#include "memory.h"
+
+namespace m68k {
+
+bool window_lookup(uint32_t address)
+{
+    const uint32_t a = address & address_mask;
+    const m68k_fetch_region* map = cpu.map;
+    if (!map)
+        return false;
+    int found = -1;
+    for (int i = 0; map[i].first != 0xffffffffu; ++i) {
+        if (map[i].first <= a && a <= map[i].last) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0)
+        return false;
+    // The window is the part of the record around `a` that no earlier record
+    // covers, so that every address in it looks up to this record.
+    uint32_t lo = map[found].first;
+    uint32_t hi = map[found].last < address_mask ? map[found].last : address_mask;
+    for (int j = 0; j < found; ++j) {
+        if (map[j].first > map[j].last)
+            continue;
+        if (map[j].last < a) {
+            if (map[j].last + 1 > lo)
+                lo = map[j].last + 1;
+        } else if (map[j].first > a) {
+            if (map[j].first - 1 < hi)
+                hi = map[j].first - 1;
+        }
+    }
+    if (a == hi)  // the word's second byte lies outside the window
+        return false;
+    cpu.win_lo = lo;
+    cpu.win_size = hi - lo + 1;
+    cpu.win_base = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(map[found].offset) + lo);
+    return true;
+}
+
+bool word_fetchable(uint32_t address) { return window_lookup(address); }
+
+bool fetch_map_word(uint32_t address, uint32_t* out)
+{
+    if (!window_lookup(address))
+        return false;
+    const uint8_t* p = cpu.win_base + ((address & address_mask) - cpu.win_lo);
+    *out = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+    return true;
+}
+
+}  // namespace m68k

@@ -1,0 +1,114 @@
+// Reset and the run loop.
+#include "ops.h"
+
+namespace m68k {
+
+int trace_exception();
+int accept_interrupts();
+
+namespace {
+
+// Points ip at the current instruction when its words do not all lie in the
+// cached window: looks the window up again, and gathers the words of an
+// instruction that straddles two windows one by one. False when a word is not
+// fetchable; then nothing of the instruction has been carried out.
+bool fetch_slow()
+{
+    const uint32_t pc = cpu.pc;
+    uint32_t opcode;
+    if (!fetch_map_word(pc, &opcode))
+        return false;
+    const uint32_t words = instruction_words[opcode];
+    const uint32_t off = (pc & address_mask) - cpu.win_lo;
+    if (off + 2 * words <= cpu.win_size) {
+        cpu.ip = cpu.win_base + off;
+        return true;
+    }
+    for (uint32_t i = 0; i < words; ++i) {
+        uint32_t w;
+        if (!fetch_map_word(pc + 2 * i, &w))
+            return false;
+        cpu.span[2 * i] = static_cast<uint8_t>(w);
+        cpu.span[2 * i + 1] = static_cast<uint8_t>(w >> 8);
+    }
+    cpu.ip = cpu.span;
+    return true;
+}
+
+int halt()
+{
+    cpu.halted = true;
+    return 1;
+}
+
+}  // namespace
+}  // namespace m68k
+
+using m68k::cpu;
+
+int m68k_reset()
+{
+    uint32_t pc_hi, pc_lo, sp_hi, sp_lo;
+    if (!m68k::fetch_map_word(4, &pc_hi) || !m68k::fetch_map_word(6, &pc_lo))
+        return 1;
+    const uint32_t pc = pc_hi << 16 | pc_lo;
+    if (!m68k::word_fetchable(pc))
+        return 1;
+    if (!m68k::fetch_map_word(0, &sp_hi) || !m68k::fetch_map_word(2, &sp_lo))
+        return 1;
+    const uint32_t sp = sp_hi << 16 | sp_lo;
+    for (int i = 0; i < 15; ++i)
+        cpu.r[i] = 0;
+    cpu.r[15] = sp;
+    cpu.other_sp = sp;
+    cpu.sr_sys = 0x2700;
+    m68k::set_ccr(0);
+    cpu.pc = pc;
+    cpu.pending = 0;
+    for (auto& q : cpu.requests)
+        q.waiting = false;
+    cpu.halted = false;
+    cpu.budget = 0;
+    cpu.left = 0;
+    return 0;
+}
+
+int m68k_execute(int32_t budget)
+{
+    using namespace m68k;
+    cpu.budget = budget;
+    cpu.left = budget;
+    if (cpu.halted || !word_fetchable(cpu.pc))
+        return halt();
+    if (cpu.pending & pending_trace_due)
+        cpu.left -= trace_exception();
+    cpu.left -= accept_interrupts();
+    if (cpu.pending & pending_stopped) {
+        cpu.left = 0;
+        return 0;
+    }
+    for (;;) {
+        if (cpu.pending) {
+            if (cpu.pending & pending_stopped)
+                break;
+            if (cpu.pending & pending_trace_due)
+                cpu.left -= trace_exception();
+            if (cpu.pending & pending_trace_on)
+                cpu.pending |= pending_trace_due;
+        }
+        const uint32_t off = (cpu.pc & address_mask) - cpu.win_lo;
+        if (off < cpu.win_size && cpu.win_size - off >= 10)
+            cpu.ip = cpu.win_base + off;
+        else if (!fetch_slow())
+            return halt();
+        const uint32_t opcode = fetch_word();
+        cpu.left -= decode_table[opcode](opcode);
+        if (cpu.left < 0)
+            break;
+    }
+    if ((cpu.pending & pending_stopped) && cpu.left > 0)
+        cpu.left = 0;
+    if (!word_fetchable(cpu.pc))
+        return halt();
+    return 0;
+}

@@ -1,0 +1,90 @@
+// The 68000's state inside the core: registers, status register, fetch window,
+// memory handlers and the run's cycle count. One CPU, module-level.
+#pragma once
+#include <cstdint>
+
+#include "m68k.h"
+
+namespace m68k {
+
+// Bits of the pending-work word that the run loop tests once per instruction.
+enum : uint32_t {
+    pending_trace_on = 1,   // SR's T bit is set: the next instruction is traced
+    pending_trace_due = 2,  // a traced instruction has finished: take the trace exception
+    pending_stopped = 4,    // STOP executed; the run ends and waits for an interrupt
+};
+
+struct Cpu {
+    uint32_t r[16];     // D0-D7 then A0-A7; A7 is the active stack pointer
+    uint32_t other_sp;  // the inactive stack pointer (USP in supervisor mode, SSP in user mode)
+    uint32_t pc;        // 32 bits kept; only 24 reach the bus and the fetch map
+    uint32_t sr_sys;    // SR bits 8-15: trace, supervisor, interrupt mask (rest zero)
+    uint32_t xf, nf, zf, vf, cf;  // condition codes, each 0 or 1
+    uint32_t pending;   // pending_* bits
+
+    // Instruction words of the current instruction are read at ip. The fetch
+    // window is the address range [win_lo, win_lo + win_size) that maps through
+    // one record of the fetch map; win_base is the host address of win_lo.
+    const uint8_t* ip;
+    const uint8_t* win_base;
+    uint32_t win_lo;
+    uint32_t win_size;
+    uint8_t span[10];  // the words of an instruction that straddles two windows
+
+    const m68k_fetch_region* map;
+    m68k_read_handler read_byte, read_word, read_long;
+    m68k_write_handler write_byte, write_word, write_long;
+
+    int32_t budget;  // the last run's budget
+    int32_t left;    // cycles left in the run
+    bool halted;     // an unfetchable PC was found: no run executes anything again
+    bool stop_run;   // end the run after the current instruction (STOP)
+
+    struct Request {
+        bool waiting;
+        uint32_t vector;
+    } requests[8];  // index = level 1-7
+};
+
+extern Cpu cpu;
+
+constexpr uint32_t sr_trace = 0x8000;
+constexpr uint32_t sr_super = 0x2000;
+
+inline uint32_t get_sr()
+{
+    return cpu.sr_sys | cpu.xf << 4 | cpu.nf << 3 | cpu.zf << 2 | cpu.vf << 1 | cpu.cf;
+}
+
+inline uint32_t get_ccr() { return get_sr() & 0x1f; }
+
+inline void set_ccr(uint32_t v)
+{
+    cpu.xf = (v >> 4) & 1;
+    cpu.nf = (v >> 3) & 1;
+    cpu.zf = (v >> 2) & 1;
+    cpu.vf = (v >> 1) & 1;
+    cpu.cf = v & 1;
+}
+
+// Loads the whole SR (unused bits read as zero). Switching between user and
+// supervisor mode swaps A7 with the inactive stack pointer.
+inline void set_sr(uint32_t v)
+{
+    const uint32_t sys = v & 0xa700;
+    if ((sys ^ cpu.sr_sys) & sr_super) {
+        const uint32_t sp = cpu.r[15];
+        cpu.r[15] = cpu.other_sp;
+        cpu.other_sp = sp;
+    }
+    cpu.sr_sys = sys;
+    set_ccr(v);
+    if (sys & sr_trace)
+        cpu.pending |= pending_trace_on;
+    else
+        cpu.pending &= ~pending_trace_on;
+}
+
+inline bool supervisor() { return (cpu.sr_sys & sr_super) != 0; }
+
+}  // namespace m68k
