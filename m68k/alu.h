@@ -1,6 +1,7 @@
 // Width-exact arithmetic and the condition-code helpers.
 #pragma once
 #include <cstdint>
+#include <utility>
 
 #include "memory.h"
 #include "state.h"
@@ -8,16 +9,16 @@
 namespace m68k {
 
 template <int S>
-inline uint32_t msb(uint32_t v)
+M68K_INLINE uint32_t msb(uint32_t v)
 {
     return (v >> (S * 8 - 1)) & 1;
 }
 
-inline uint32_t sext8(uint32_t v) { return (v & 0x80) ? (v | 0xffffff00u) : (v & 0xff); }
-inline uint32_t sext16(uint32_t v) { return (v & 0x8000) ? (v | 0xffff0000u) : (v & 0xffff); }
+M68K_INLINE uint32_t sext8(uint32_t v) { return (v & 0x80) ? (v | 0xffffff00u) : (v & 0xff); }
+M68K_INLINE uint32_t sext16(uint32_t v) { return (v & 0x8000) ? (v | 0xffff0000u) : (v & 0xffff); }
 
 template <int S>
-inline uint32_t sext(uint32_t v)
+M68K_INLINE uint32_t sext(uint32_t v)
 {
     if constexpr (S == 1)
         return sext8(v);
@@ -28,7 +29,7 @@ inline uint32_t sext(uint32_t v)
 }
 
 template <int S>
-inline void set_nz(uint32_t r)
+M68K_INLINE void set_nz(uint32_t r)
 {
     cpu.nf = msb<S>(r);
     cpu.zf = (r & size_mask<S>()) == 0;
@@ -36,7 +37,7 @@ inline void set_nz(uint32_t r)
 
 // N and Z from the result; V and C cleared (moves, logic, tests).
 template <int S>
-inline void set_logic(uint32_t r)
+M68K_INLINE void set_logic(uint32_t r)
 {
     set_nz<S>(r);
     cpu.vf = 0;
@@ -45,7 +46,7 @@ inline void set_logic(uint32_t r)
 
 // d + s + x; sets N, Z, V, C (and X = C). Operands are masked to the size.
 template <int S>
-inline uint32_t add_flags(uint32_t s, uint32_t d, uint32_t x)
+M68K_INLINE uint32_t add_flags(uint32_t s, uint32_t d, uint32_t x)
 {
     s &= size_mask<S>();
     d &= size_mask<S>();
@@ -58,7 +59,7 @@ inline uint32_t add_flags(uint32_t s, uint32_t d, uint32_t x)
 
 // d - s - x; sets N, Z, V, C (and X = C).
 template <int S>
-inline uint32_t sub_flags(uint32_t s, uint32_t d, uint32_t x)
+M68K_INLINE uint32_t sub_flags(uint32_t s, uint32_t d, uint32_t x)
 {
     s &= size_mask<S>();
     d &= size_mask<S>();
@@ -71,34 +72,42 @@ inline uint32_t sub_flags(uint32_t s, uint32_t d, uint32_t x)
 
 // CMP: like SUB, but X is left alone and no result is kept.
 template <int S>
-inline void cmp_flags(uint32_t s, uint32_t d)
+M68K_INLINE void cmp_flags(uint32_t s, uint32_t d)
 {
     const uint32_t x = cpu.xf;
     sub_flags<S>(s, d, 0);
     cpu.xf = x;
 }
 
-// The fourteen conditions plus true (0) and false (1).
-inline bool condition(uint32_t cc)
+// The fourteen conditions plus true (0) and false (1), by condition code.
+template <uint32_t CC>
+M68K_INLINE bool condition()
 {
-    switch (cc & 15) {
-    case 0: return true;
-    case 1: return false;
-    case 2: return !cpu.cf && !cpu.zf;  // HI
-    case 3: return cpu.cf || cpu.zf;    // LS
-    case 4: return !cpu.cf;             // CC
-    case 5: return cpu.cf;              // CS
-    case 6: return !cpu.zf;             // NE
-    case 7: return cpu.zf;              // EQ
-    case 8: return !cpu.vf;             // VC
-    case 9: return cpu.vf;              // VS
-    case 10: return !cpu.nf;            // PL
-    case 11: return cpu.nf;             // MI
-    case 12: return cpu.nf == cpu.vf;   // GE
-    case 13: return cpu.nf != cpu.vf;   // LT
-    case 14: return !cpu.zf && cpu.nf == cpu.vf;  // GT
-    default: return cpu.zf || cpu.nf != cpu.vf;   // LE
-    }
+    if constexpr (CC == 0) return true;
+    else if constexpr (CC == 1) return false;
+    else if constexpr (CC == 2) return !cpu.cf && !cpu.zf;  // HI
+    else if constexpr (CC == 3) return cpu.cf || cpu.zf;    // LS
+    else if constexpr (CC == 4) return !cpu.cf;             // CC
+    else if constexpr (CC == 5) return cpu.cf;              // CS
+    else if constexpr (CC == 6) return !cpu.zf;             // NE
+    else if constexpr (CC == 7) return cpu.zf;              // EQ
+    else if constexpr (CC == 8) return !cpu.vf;             // VC
+    else if constexpr (CC == 9) return cpu.vf;              // VS
+    else if constexpr (CC == 10) return !cpu.nf;            // PL
+    else if constexpr (CC == 11) return cpu.nf;             // MI
+    else if constexpr (CC == 12) return cpu.nf == cpu.vf;   // GE
+    else if constexpr (CC == 13) return cpu.nf != cpu.vf;   // LT
+    else if constexpr (CC == 14) return !cpu.zf && cpu.nf == cpu.vf;  // GT
+    else return cpu.zf || cpu.nf != cpu.vf;                           // LE
+}
+
+// Calls f.template operator()<CC>() for each condition code 0-15.
+template <typename F>
+void for_each_condition(F&& f)
+{
+    [&]<uint32_t... CC>(std::integer_sequence<uint32_t, CC...>) {
+        (f.template operator()<CC>(), ...);
+    }(std::make_integer_sequence<uint32_t, 16>{});
 }
 
 }  // namespace m68k

@@ -64,13 +64,13 @@ constexpr int ea_time()
 
 // Address step of (An)+ and -(An): a byte access through A7 keeps the stack word aligned.
 template <int S>
-inline uint32_t an_step(unsigned reg)
+M68K_INLINE uint32_t an_step(unsigned reg)
 {
     return (S == 1 && reg == 7) ? 2 : S;
 }
 
 // (d8,base,Xn) with the brief extension word.
-inline uint32_t index_address(uint32_t base)
+M68K_INLINE uint32_t index_address(uint32_t base)
 {
     const uint32_t ext = fetch_word();
     uint32_t idx = cpu.r[(ext >> 12) & 15];
@@ -81,7 +81,7 @@ inline uint32_t index_address(uint32_t base)
 
 // The address of a memory operand, with the side effects of (An)+ and -(An).
 template <int M, int S>
-inline uint32_t ea_address(unsigned reg)
+M68K_INLINE uint32_t ea_address(unsigned reg)
 {
     if constexpr (M == m_ind) {
         return cpu.r[8 + reg];
@@ -112,7 +112,7 @@ inline uint32_t ea_address(unsigned reg)
 }
 
 template <int S>
-inline void set_d(unsigned reg, uint32_t v)
+M68K_INLINE void set_d(unsigned reg, uint32_t v)
 {
     if constexpr (S == 4)
         cpu.r[reg] = v;
@@ -122,7 +122,7 @@ inline void set_d(unsigned reg, uint32_t v)
 
 // Reads a source operand.
 template <int M, int S>
-inline uint32_t read_ea(unsigned reg)
+M68K_INLINE uint32_t read_ea(unsigned reg)
 {
     if constexpr (M == m_dn)
         return cpu.r[reg] & size_mask<S>();
@@ -136,7 +136,7 @@ inline uint32_t read_ea(unsigned reg)
 
 // Reads an operand that will be written back; `a` receives its address.
 template <int M, int S>
-inline uint32_t read_ea_at(unsigned reg, uint32_t& a)
+M68K_INLINE uint32_t read_ea_at(unsigned reg, uint32_t& a)
 {
     if constexpr (M == m_dn) {
         a = 0;
@@ -152,7 +152,7 @@ inline uint32_t read_ea_at(unsigned reg, uint32_t& a)
 
 // Writes back an operand read by read_ea_at.
 template <int M, int S>
-inline void write_ea_at(unsigned reg, uint32_t a, uint32_t v)
+M68K_INLINE void write_ea_at(unsigned reg, uint32_t a, uint32_t v)
 {
     if constexpr (M == m_dn)
         set_d<S>(reg, v);
@@ -164,7 +164,7 @@ inline void write_ea_at(unsigned reg, uint32_t a, uint32_t v)
 
 // Writes a destination operand that is not read first.
 template <int M, int S>
-inline void write_ea(unsigned reg, uint32_t v)
+M68K_INLINE void write_ea(unsigned reg, uint32_t v)
 {
     if constexpr (M == m_dn)
         set_d<S>(reg, v);

@@ -36,11 +36,12 @@ int trace_exception()
 }
 
 // Takes the waiting requests above the mask (level 7 even at mask 7), lowest
-// level first, so that the highest one's handler runs first. Each costs 44.
-int accept_interrupts()
+// level first, so that the highest one's handler runs first. Each costs 44,
+// taken from the count left. Returns false when a vector made the PC
+// unfetchable: the run ends there and the levels above keep waiting.
+bool accept_interrupts()
 {
     const uint32_t mask = (cpu.sr_sys >> 8) & 7;
-    int cycles = 0;
     for (uint32_t level = mask < 7 ? mask + 1 : 7; level <= 7; ++level) {
         Cpu::Request& q = cpu.requests[level];
         if (!q.waiting)
@@ -52,9 +53,11 @@ int accept_interrupts()
         cpu.pc = read<4>(q.vector * 4);
         q.waiting = false;
         cpu.pending &= ~pending_stopped;
-        cycles += 44;
+        cpu.left -= 44;
+        if (!word_fetchable(cpu.pc))
+            return false;
     }
-    return cycles;
+    return true;
 }
 
 }  // namespace m68k

@@ -22,7 +22,7 @@ constexpr uint32_t size_msb()
 }
 
 template <int S>
-inline uint32_t read(uint32_t a)
+M68K_INLINE uint32_t read(uint32_t a)
 {
     a &= address_mask;
     if constexpr (S == 1)
@@ -34,7 +34,7 @@ inline uint32_t read(uint32_t a)
 }
 
 template <int S>
-inline void write(uint32_t a, uint32_t v)
+M68K_INLINE void write(uint32_t a, uint32_t v)
 {
     a &= address_mask;
     if constexpr (S == 1)
@@ -47,7 +47,7 @@ inline void write(uint32_t a, uint32_t v)
 
 // The next instruction word. The run loop has checked that every word of the
 // current instruction lies in the fetch window before the instruction starts.
-inline uint32_t fetch_word()
+M68K_INLINE uint32_t fetch_word()
 {
     const uint32_t w = static_cast<uint32_t>(cpu.ip[0]) | static_cast<uint32_t>(cpu.ip[1]) << 8;
     cpu.ip += 2;
@@ -55,14 +55,14 @@ inline uint32_t fetch_word()
     return w;
 }
 
-inline uint32_t fetch_long()
+M68K_INLINE uint32_t fetch_long()
 {
     const uint32_t hi = fetch_word();
     return hi << 16 | fetch_word();
 }
 
 template <int S>
-inline uint32_t fetch_immediate()
+M68K_INLINE uint32_t fetch_immediate()
 {
     if constexpr (S == 1)
         return fetch_word() & 0xff;
@@ -72,23 +72,23 @@ inline uint32_t fetch_immediate()
         return fetch_long();
 }
 
-inline void push_word(uint32_t v)
+M68K_INLINE void push_word(uint32_t v)
 {
     cpu.r[15] -= 2;
     write<2>(cpu.r[15], v);
 }
-inline void push_long(uint32_t v)
+M68K_INLINE void push_long(uint32_t v)
 {
     cpu.r[15] -= 4;
     write<4>(cpu.r[15], v);
 }
-inline uint32_t pop_word()
+M68K_INLINE uint32_t pop_word()
 {
     const uint32_t v = read<2>(cpu.r[15]);
     cpu.r[15] += 2;
     return v;
 }
-inline uint32_t pop_long()
+M68K_INLINE uint32_t pop_long()
 {
     const uint32_t v = read<4>(cpu.r[15]);
     cpu.r[15] += 4;

@@ -6,11 +6,11 @@ namespace {
 
 // Bcc and BRA: taken 10; not taken 8 (byte displacement) or 12 (word).
 // A displacement byte of 0 means a word displacement follows.
-template <bool Word>
+template <uint32_t CC, bool Word>
 int op_bcc(uint32_t op)
 {
     const uint32_t base = cpu.pc;
-    if (!condition((op >> 8) & 15)) {
+    if (!condition<CC>()) {
         if constexpr (Word) {
             cpu.ip += 2;
             cpu.pc += 2;
@@ -34,11 +34,12 @@ int op_bsr(uint32_t op)
 
 // DBcc: condition true 12; else the word counter goes down, branching (10)
 // unless it has run out to -1 (14).
+template <uint32_t CC>
 int op_dbcc(uint32_t op)
 {
     const uint32_t base = cpu.pc;
     const uint32_t disp = sext16(fetch_word());
-    if (condition((op >> 8) & 15))
+    if (condition<CC>())
         return 12;
     const unsigned dn = op & 7;
     const uint32_t count = (cpu.r[dn] - 1) & 0xffff;
@@ -50,10 +51,10 @@ int op_dbcc(uint32_t op)
 }
 
 // Scc: Dn 4 (false) or 6 (true); memory 8 plus the ea time, read before written.
-template <int M>
+template <uint32_t CC, int M>
 int op_scc(uint32_t op)
 {
-    const uint32_t v = condition((op >> 8) & 15) ? 0xff : 0;
+    const uint32_t v = condition<CC>() ? 0xff : 0;
     uint32_t a;
     read_ea_at<M, 1>(op & 7, a);
     write_ea_at<M, 1>(op & 7, a, v);
@@ -99,19 +100,20 @@ int op_rtr(uint32_t)
 
 void bind_flow()
 {
-    bind("0110 0000 0000 0000", op_bcc<true>, 2);
     bind("0110 0001 0000 0000", op_bsr<true>, 2);
-    for (uint32_t cc = 2; cc < 16; ++cc)
-        bind(Pattern("0110 ---- 0000 0000").set(4, 4, cc).text, op_bcc<true>, 2);
-    for (uint32_t cc = 0; cc < 16; ++cc) {
-        for (uint32_t d = 1; d < 256; ++d) {
-            Pattern p("0110 ---- ---- ----");
-            p.set(4, 4, cc).set(8, 8, d);
-            bind(p.text, cc == 1 ? op_bsr<false> : op_bcc<false>, 1);
+    for (uint32_t d = 1; d < 256; ++d)
+        bind(Pattern("0110 0001 ---- ----").set(8, 8, d).text, op_bsr<false>, 1);
+    for_each_condition([&]<uint32_t CC>() {
+        if constexpr (CC != 1) {
+            bind(Pattern("0110 ---- 0000 0000").set(4, 4, CC).text, op_bcc<CC, true>, 2);
+            for (uint32_t d = 1; d < 256; ++d)
+                bind(Pattern("0110 ---- ---- ----").set(4, 4, CC).set(8, 8, d).text, op_bcc<CC, false>, 1);
         }
-    }
-    bind("0101 ---- 1100 1---", op_dbcc, 2);
-    for_each_mode<modes_data_alterable>([&]<int M>() { bind_ea("0101 ---- 11-- ----", M, op_scc<M>, 1 + ea_words<M, 1>()); });
+        bind(Pattern("0101 ---- 1100 1---").set(4, 4, CC).text, op_dbcc<CC>, 2);
+        for_each_mode<modes_data_alterable>([&]<int M>() {
+            bind_ea(Pattern("0101 ---- 11-- ----").set(4, 4, CC).text, M, op_scc<CC, M>, 1 + ea_words<M, 1>());
+        });
+    });
     for_each_mode<modes_control>([&]<int M>() {
         bind_ea("0100 1110 11-- ----", M, op_jmp<M>, 1 + ea_words<M, 4>());
         bind_ea("0100 1110 10-- ----", M, op_jsr<M>, 1 + ea_words<M, 4>());

@@ -46,22 +46,18 @@ int op_movem_to_mem(uint32_t op)
         // The list is reversed: bit 0 is A7. The address register itself is
         // stored with its value from before the instruction.
         uint32_t a = cpu.r[8 + reg];
-        for (int i = 15; i >= 0; --i) {
-            if (list & (1u << (15 - i))) {
-                a -= S;
-                write<S>(a, cpu.r[i]);
-                ++n;
-            }
+        for (uint32_t bits = list; bits; bits &= bits - 1) {
+            a -= S;
+            write<S>(a, cpu.r[15 - __builtin_ctz(bits)]);
+            ++n;
         }
         cpu.r[8 + reg] = a;
     } else {
         uint32_t a = ea_address<M, S>(reg);
-        for (int i = 0; i < 16; ++i) {
-            if (list & (1u << i)) {
-                write<S>(a, cpu.r[i]);
-                a += S;
-                ++n;
-            }
+        for (uint32_t bits = list; bits; bits &= bits - 1) {
+            write<S>(a, cpu.r[__builtin_ctz(bits)]);
+            a += S;
+            ++n;
         }
     }
     return movem_to_mem[M] + n * (S == 4 ? 8 : 4);
@@ -74,12 +70,10 @@ int op_movem_to_regs(uint32_t op)
     const unsigned reg = op & 7;
     uint32_t a = (M == m_postinc) ? cpu.r[8 + reg] : ea_address<M, S>(reg);
     int n = 0;
-    for (int i = 0; i < 16; ++i) {
-        if (list & (1u << i)) {
-            cpu.r[i] = sext<S>(read<S>(a));
-            a += S;
-            ++n;
-        }
+    for (uint32_t bits = list; bits; bits &= bits - 1) {
+        cpu.r[__builtin_ctz(bits)] = sext<S>(read<S>(a));
+        a += S;
+        ++n;
     }
     // The 68000 reads one more word after the last register.
     read<2>(a);

@@ -4,7 +4,7 @@
 namespace m68k {
 
 int trace_exception();
-int accept_interrupts();
+bool accept_interrupts();
 
 namespace {
 
@@ -80,32 +80,41 @@ int m68k_execute(int32_t budget)
     cpu.left = budget;
     if (cpu.halted || !word_fetchable(cpu.pc))
         return halt();
-    if (cpu.pending & pending_trace_due)
+    if (cpu.pending & pending_trace_due) {
         cpu.left -= trace_exception();
-    cpu.left -= accept_interrupts();
+        if (!word_fetchable(cpu.pc))
+            return halt();
+    }
+    if (!accept_interrupts())
+        return halt();
     if (cpu.pending & pending_stopped) {
         cpu.left = 0;
         return 0;
     }
+    // The count left lives in a register while instructions run.
+    int32_t left = cpu.left;
     for (;;) {
         if (cpu.pending) {
             if (cpu.pending & pending_stopped)
                 break;
             if (cpu.pending & pending_trace_due)
-                cpu.left -= trace_exception();
+                left -= trace_exception();
             if (cpu.pending & pending_trace_on)
                 cpu.pending |= pending_trace_due;
         }
         const uint32_t off = (cpu.pc & address_mask) - cpu.win_lo;
-        if (off < cpu.win_size && cpu.win_size - off >= 10)
+        if (off < cpu.win_fast)
             cpu.ip = cpu.win_base + off;
-        else if (!fetch_slow())
+        else if (!fetch_slow()) {
+            cpu.left = left;
             return halt();
+        }
         const uint32_t opcode = fetch_word();
-        cpu.left -= decode_table[opcode](opcode);
-        if (cpu.left < 0)
+        left -= decode_table[opcode](opcode);
+        if (left < 0)
             break;
     }
+    cpu.left = left;
     if ((cpu.pending & pending_stopped) && cpu.left > 0)
         cpu.left = 0;
     if (!word_fetchable(cpu.pc))

@@ -22,6 +22,7 @@ void m68k_set_fetch(const m68k_fetch_region* map)
     // Force a lookup at the next instruction.
     cpu.win_lo = 0;
     cpu.win_size = 0;
+    cpu.win_fast = 0;
 }
 
 void m68k_set_read_byte(m68k_read_handler handler) { cpu.read_byte = handler; }

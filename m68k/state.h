@@ -5,6 +5,10 @@
 
 #include "m68k.h"
 
+// The small helpers of the hot path must be inlined even where the compiler
+// would rather call them: they are a few instructions each.
+#define M68K_INLINE inline __attribute__((always_inline))
+
 namespace m68k {
 
 // Bits of the pending-work word that the run loop tests once per instruction.
@@ -29,6 +33,7 @@ struct Cpu {
     const uint8_t* win_base;
     uint32_t win_lo;
     uint32_t win_size;
+    uint32_t win_fast;  // offsets below this leave room for the longest instruction (10 bytes)
     uint8_t span[10];  // the words of an instruction that straddles two windows
 
     const m68k_fetch_region* map;
@@ -51,14 +56,14 @@ extern Cpu cpu;
 constexpr uint32_t sr_trace = 0x8000;
 constexpr uint32_t sr_super = 0x2000;
 
-inline uint32_t get_sr()
+M68K_INLINE uint32_t get_sr()
 {
     return cpu.sr_sys | cpu.xf << 4 | cpu.nf << 3 | cpu.zf << 2 | cpu.vf << 1 | cpu.cf;
 }
 
-inline uint32_t get_ccr() { return get_sr() & 0x1f; }
+M68K_INLINE uint32_t get_ccr() { return get_sr() & 0x1f; }
 
-inline void set_ccr(uint32_t v)
+M68K_INLINE void set_ccr(uint32_t v)
 {
     cpu.xf = (v >> 4) & 1;
     cpu.nf = (v >> 3) & 1;
@@ -69,7 +74,7 @@ inline void set_ccr(uint32_t v)
 
 // Loads the whole SR (unused bits read as zero). Switching between user and
 // supervisor mode swaps A7 with the inactive stack pointer.
-inline void set_sr(uint32_t v)
+M68K_INLINE void set_sr(uint32_t v)
 {
     const uint32_t sys = v & 0xa700;
     if ((sys ^ cpu.sr_sys) & sr_super) {
@@ -85,6 +90,6 @@ inline void set_sr(uint32_t v)
         cpu.pending &= ~pending_trace_on;
 }
 
-inline bool supervisor() { return (cpu.sr_sys & sr_super) != 0; }
+M68K_INLINE bool supervisor() { return (cpu.sr_sys & sr_super) != 0; }
 
 }  // namespace m68k
