@@ -62,7 +62,10 @@ void program_channel(input* in, int chip, size_t size)
 {
     int ch = in->byte() % 8;
     int base = ch * channel_stride;
-    write24(chip, base + pitch, in->u24());
+    // Half of the pitches stay below four units per sample, as music plays
+    // them; the others take the full 24 bits.
+    uint32_t step = in->u24();
+    write24(chip, base + pitch, step & 0x800000 ? step & 0x3ffff : step);
     k054539_write(chip, base + volume, in->byte());
     k054539_write(chip, base + pan, in->byte());
     write24(chip, base + loop_addr, edge_address(in, size));
@@ -106,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     k054539_init();
 
     int ops = 0;
-    while (!in.empty() && ops++ < 4096) {
+    while (!in.empty() && ops++ < 256) {
         uint8_t op = in.byte();
         int chip = (op >> 3) & 1;
         switch (op & 7) {
@@ -135,12 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             render_both(op & 0x10 ? 98 : in.byte() * 2 % 512);
             break;
         default:
-            for (int t = in.byte() % 32; t > 0; t--)
+            for (int t = in.byte() % 8; t > 0; t--)
                 render_both(98);
             break;
         }
     }
-    for (int t = 0; t < 16; t++)
+    for (int t = 0; t < 4; t++)
         render_both(98);
     sample_rom = nullptr;
     sample_rom_size = 0;

@@ -82,7 +82,8 @@ extern double k054539_pan_table[15];
 extern const int16_t k054539_dpcm_table[16];
 extern uint32_t k054539_rom_mask;
 
-// Builds the tables, clears both chips and computes the mask from sample_rom_size.
+// Builds the tables, clears both chips' registers and 16 KB RAMs (allocated on
+// the first call, reused after) and computes the mask from sample_rom_size.
 // A failed RAM allocation prints "K054539: cannot allocate chip RAM\n" and exits 1.
 void k054539_init();
 // Register write of one byte; chip 0 or 1, reg 0x000-0x22f.

@@ -32,7 +32,6 @@ constexpr uint8_t dpcm_end_marker = 0x88;
 
 // The channel's registers as one call uses them; fixed for the call.
 struct channel_setup {
-    int ch;
     int64_t start;  // start address AND the mask
     int64_t loop;   // loop address AND the mask
     bool loop_on;
@@ -69,13 +68,13 @@ int pan_index(uint8_t value)
     return value >= 0x11 && value <= 0x1f ? value - 0x11 : 7;
 }
 
-// Steps 4 to 6: addresses, pitch, direction, format and the two gains.
+// Set-up: addresses, pitch, direction, format and the two gains, fixed for
+// the call; volume and pan are looked up once here, never per sample.
 channel_setup read_setup(const k054539_chip* chip, int ch)
 {
     const uint8_t* regs = chip->regs;
     int base = ch * channel_stride;
     channel_setup s;
-    s.ch = ch;
     s.start = reg24(regs, base + start_addr) & k054539_rom_mask;
     s.loop = reg24(regs, base + loop_addr) & k054539_rom_mask;
     s.loop_on = regs[channel_loop + 2 * ch] & loop_on;
@@ -89,7 +88,7 @@ channel_setup read_setup(const k054539_chip* chip, int ch)
     return s;
 }
 
-// Step 7: the channel resumes only while its masked start address still
+// Resume or restart: the channel resumes only while its masked start address still
 // equals the position it was saved at; otherwise it starts afresh there.
 play_state resume_or_restart(k054539_channel* rec, int64_t start)
 {
@@ -170,7 +169,7 @@ int32_t decode_unit(const image& rom, int64_t addr)
     }
 }
 
-// Step 9: a value's contribution to one side is value × gain truncated
+// Output: a value's contribution to one side is value × gain truncated
 // toward zero; |value| <= 32768 and gain <= 0.25 keep it within 16 bits.
 uint16_t weigh(int32_t sample, double gain)
 {
@@ -183,7 +182,7 @@ void output(int16_t* buffer, int k, uint16_t contribution)
     buffer[k] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(buffer[k]) + contribution));
 }
 
-// Step 8 for 8-bit and 16-bit PCM. A step moves first and reads second, so
+// Play of 8-bit and 16-bit PCM. A step moves first and reads second, so
 // the unit at the start address itself is never played. A loop jump replaces
 // the step that met the marker and costs no time. The value is weighed again
 // only when a step has changed it.
@@ -278,7 +277,7 @@ int32_t decode_nibble(int64_t n, uint8_t byte, int32_t prev_sample)
     return clamp16(prev_sample + k054539_dpcm_table[nibble]);
 }
 
-// Step 8 for 4-bit DPCM, as play_pcm on nibbles. A loop jump lands on the
+// Play of 4-bit DPCM, as play_pcm on nibbles. A loop jump lands on the
 // low nibble of the byte at the loop address in either direction; the
 // running value carries on.
 template <bool checked>
@@ -367,7 +366,7 @@ void end_sample(k054539_chip* chip, int ch)
         chip->regs[active_mask] &= static_cast<uint8_t>(~(1u << ch));
 }
 
-// Step 10: the record keeps the low 32 bits of the position, and the
+// Save: the record keeps the low 32 bits of the position, and the
 // start-address registers show its low 24 bits to the sound program.
 void save_channel(k054539_chip* chip, int ch, const play_state& st)
 {

@@ -71,6 +71,20 @@ TEST_F(ChipTest, RamWindowWriteThenRead)
     EXPECT_EQ(k054539_read(0, window_select), select_ram);
 }
 
+TEST_F(ChipTest, ReadsAndWritesShareThePosition)
+{
+    k054539_write(0, window_select, select_ram);
+    k054539_write(0, window_data, 0xa1);
+    k054539_write(0, window_data, 0xa2);
+    k054539_write(0, window_select, select_ram);
+    k054539_write(0, control, control_window_read);
+    EXPECT_EQ(k054539_read(0, window_data), 0xa1);
+    k054539_write(0, window_data, 0xb2);  // byte 1, after the read of byte 0
+    k054539_write(0, window_select, select_ram);
+    EXPECT_EQ(k054539_read(0, window_data), 0xa1);
+    EXPECT_EQ(k054539_read(0, window_data), 0xb2);
+}
+
 TEST_F(ChipTest, RamWindowWrapsAtItsSize)
 {
     k054539_write(0, window_select, select_ram);
