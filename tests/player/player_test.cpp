@@ -449,6 +449,17 @@ TEST_F(Player, RomSetFailuresEndBeforeTheDeviceIsOpened)
     EXPECT_EQ(missing.log + not_zip.log + other.log, "");
 }
 
+// The 68000 is reset before the device is opened: a program that cannot be
+// reset ends the start-up after loading, and the device is never touched.
+TEST_F(Player, ResetFailureComesAfterLoadingAndBeforeTheDevice)
+{
+    fs::copy_file(BAD_RESET_ZIP, path() / "roms" / "dragoonj.zip", fs::copy_options::overwrite_existing);
+    run_result r = run(path(), {"dragoonj", "0", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, loading_lines + "Turbo68KReset failed, duh ?\n");
+    EXPECT_EQ(r.log, "");
+}
+
 // ------------------------------------------------------------ the audio device
 
 TEST_F(Player, AudioFailuresComeAfterLoadingWithTheirTextAndStatus)
