@@ -124,7 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int vector;
     } plan[4];
     for (run_plan& p : plan) {
-        p.budget = static_cast<int16_t>(in.take(2));
+        // Mostly budgets around a tick; sometimes near the most negative
+        // budget, which still runs one instruction.
+        const uint32_t kind = in.take(1);
+        const uint32_t amount = in.take(2);
+        p.budget = kind % 8 == 7 ? static_cast<int32_t>(0x80000000u + amount)
+                                 : static_cast<int16_t>(amount);
         p.level = static_cast<int>(in.take(1) % 10) - 1;  // -1 to 8: a few bad levels
         p.vector = static_cast<int>(in.take(2) % 300) - 10;
     }
