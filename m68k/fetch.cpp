@@ -39,7 +39,7 @@ bool window_lookup(uint32_t address)
         return false;
     cpu.win_lo = lo;
     cpu.win_size = hi - lo + 1;
-    cpu.win_fast = cpu.win_size >= 10 ? cpu.win_size - 9 : 0;
+    refresh_fast_window();
     cpu.win_base = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(map[found].offset) + lo);
     return true;
 }

@@ -159,7 +159,7 @@ int op_stop(uint32_t)
     if (!supervisor())
         return privilege_violation();
     set_sr(fetch_word());
-    cpu.pending |= pending_stopped;
+    note_pending(pending_stopped);
     return 4;
 }
 

@@ -8,10 +8,11 @@ bool accept_interrupts();
 
 namespace {
 
-// Points ip at the current instruction when its words do not all lie in the
-// cached window: looks the window up again, and gathers the words of an
-// instruction that straddles two windows one by one. False when a word is not
-// fetchable; then nothing of the instruction has been carried out.
+// Points ip at the current instruction when the fast test failed: the words
+// may not all lie in the cached window, or work was pending. Looks the window
+// up again, and gathers the words of an instruction that straddles two
+// windows one by one. False when a word is not fetchable; then nothing of the
+// instruction has been carried out.
 bool fetch_slow()
 {
     const uint32_t pc = cpu.pc;
@@ -91,23 +92,27 @@ int m68k_execute(int32_t budget)
         cpu.left = 0;
         return 0;
     }
-    // The count left lives in a register while instructions run.
-    int32_t left = cpu.left;
+    // The count left lives in a register while instructions run. Pending work
+    // closes the fast window (win_fast 0), so that one test per instruction
+    // covers both the fetch window and the pending work.
+    int64_t left = cpu.left;
     for (;;) {
-        if (cpu.pending) {
-            if (cpu.pending & pending_stopped)
-                break;
-            if (cpu.pending & pending_trace_due)
-                left -= trace_exception();
-            if (cpu.pending & pending_trace_on)
-                cpu.pending |= pending_trace_due;
-        }
         const uint32_t off = (cpu.pc & address_mask) - cpu.win_lo;
-        if (off < cpu.win_fast)
+        if (off < cpu.win_fast) {
             cpu.ip = cpu.win_base + off;
-        else if (!fetch_slow()) {
-            cpu.left = left;
-            return halt();
+        } else {
+            if (cpu.pending) {
+                if (cpu.pending & pending_stopped)
+                    break;
+                if (cpu.pending & pending_trace_due)
+                    left -= trace_exception();
+                if (cpu.pending & pending_trace_on)
+                    cpu.pending |= pending_trace_due;
+            }
+            if (!fetch_slow()) {
+                cpu.left = left;
+                return halt();
+            }
         }
         const uint32_t opcode = fetch_word();
         left -= decode_table[opcode](opcode);

@@ -34,7 +34,8 @@ void m68k_set_write_long(m68k_write_handler handler) { cpu.write_long = handler;
 
 int32_t m68k_elapsed_cycles()
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(cpu.budget) - static_cast<uint32_t>(cpu.left));
+    // Wraps modulo 2^32 when a run near the largest budget overshoots it.
+    return static_cast<int32_t>(static_cast<uint32_t>(cpu.budget - cpu.left));
 }
 
 void m68k_get_registers(m68k_registers* out)

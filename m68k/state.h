@@ -33,7 +33,7 @@ struct Cpu {
     const uint8_t* win_base;
     uint32_t win_lo;
     uint32_t win_size;
-    uint32_t win_fast;  // offsets below this leave room for the longest instruction (10 bytes)
+    uint32_t win_fast;  // offsets below this hold a whole instruction; 0 while work is pending
     uint8_t span[10];  // the words of an instruction that straddles two windows
 
     const m68k_fetch_region* map;
@@ -41,7 +41,7 @@ struct Cpu {
     m68k_write_handler write_byte, write_word, write_long;
 
     int32_t budget;  // the last run's budget
-    int32_t left;    // cycles left in the run
+    int64_t left;    // cycles left in the run; 64 bits, so that no budget can make it wrap
     bool halted;     // an unfetchable PC was found: no run executes anything again
     bool stop_run;   // end the run after the current instruction (STOP)
 
@@ -52,6 +52,21 @@ struct Cpu {
 };
 
 extern Cpu cpu;
+
+// Records pending work; closing the fast window sends the run loop to its
+// slow path before the next instruction.
+M68K_INLINE void note_pending(uint32_t bits)
+{
+    cpu.pending |= bits;
+    cpu.win_fast = 0;
+}
+
+// Opens the fast window again when no work is pending: offsets below win_fast
+// leave room in the window for the longest instruction (5 words).
+M68K_INLINE void refresh_fast_window()
+{
+    cpu.win_fast = (cpu.pending == 0 && cpu.win_size >= 10) ? cpu.win_size - 9 : 0;
+}
 
 constexpr uint32_t sr_trace = 0x8000;
 constexpr uint32_t sr_super = 0x2000;
@@ -85,7 +100,7 @@ M68K_INLINE void set_sr(uint32_t v)
     cpu.sr_sys = sys;
     set_ccr(v);
     if (sys & sr_trace)
-        cpu.pending |= pending_trace_on;
+        note_pending(pending_trace_on);
     else
         cpu.pending &= ~pending_trace_on;
 }
