@@ -38,7 +38,10 @@ int m68k_reset();
 // 1 when the PC is not fetchable: the CPU is then halted, and every later run
 // returns 1 at once until the next m68k_reset. An instruction is executed only
 // when all of its words are fetchable; one that runs off the fetch map halts
-// the CPU at its own address with nothing of it carried out.
+// the CPU at its own address with nothing of it carried out. Under trace (SR
+// bit 15) the trace exception that follows an instruction (34 cycles) is
+// taken before the next instruction starts, at the start of the next run
+// (before its interrupts) when the instruction ended the run.
 int m68k_execute(int32_t budget);
 // Cycles counted as run by the last m68k_execute.
 int32_t m68k_elapsed_cycles();

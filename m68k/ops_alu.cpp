@@ -283,6 +283,18 @@ int divs_time(uint32_t dividend, uint32_t divisor)
     return mcycles * 2;
 }
 
+int div_overflow(int time)
+{
+    cpu.vf = 1;
+    cpu.cf = 0;
+    cpu.nf = 1;
+    cpu.zf = 0;
+    return time;
+}
+
+// DIVU, DIVS: Dn / <ea>.w, remainder in the high word. On overflow Dn stays
+// as it was, and the 68000 leaves N set and Z clear. A zero divisor traps
+// (38 plus the ea time) with C clear.
 template <int M, bool Signed>
 int op_div(uint32_t op)
 {
@@ -302,26 +314,16 @@ int op_div(uint32_t op)
         const uint32_t q = (dneg != sneg) ? 0u - aq : aq;
         const uint32_t rem = dneg ? 0u - ar : ar;
         // The quotient must fit in 16 signed bits.
-        if (dneg != sneg ? aq > 0x8000 : aq > 0x7fff) {
-            cpu.vf = 1;
-            cpu.cf = 0;
-            cpu.nf = 1;
-            cpu.zf = 0;
-            return time;
-        }
+        if (dneg != sneg ? aq > 0x8000 : aq > 0x7fff)
+            return div_overflow(time);
         d = (rem & 0xffff) << 16 | (q & 0xffff);
         set_logic<2>(q);
         return time;
     } else {
         const int time = divu_time(d, s) + ea_time<M, 2>();
         const uint32_t q = d / s;
-        if (q > 0xffff) {
-            cpu.vf = 1;
-            cpu.cf = 0;
-            cpu.nf = 1;
-            cpu.zf = 0;
-            return time;
-        }
+        if (q > 0xffff)
+            return div_overflow(time);
         d = (d % s) << 16 | q;
         set_logic<2>(q);
         return time;

@@ -35,15 +35,15 @@ uint32_t shift(uint32_t v, uint32_t n)
             }
             cpu.xf = c;
         } else {
-            const bool negative = K == k_as && msb<S>(v);
+            // Right: ASR fills with the sign, LSR with zeros. Beyond the width
+            // the last bit out is the sign (ASR) or zero (LSR).
+            const uint32_t sign = K == k_as ? msb<S>(v) : 0;
             if (n >= bits) {
-                r = negative ? size_mask<S>() : 0;
-                c = n == bits || negative ? (v >> (bits - 1)) & 1 : 0;
-                if (K == k_ls)
-                    c = n == bits ? (v >> (bits - 1)) & 1 : 0;
+                r = sign ? size_mask<S>() : 0;
+                c = n == bits ? msb<S>(v) : sign;
             } else {
                 r = v >> n;
-                if (negative)
+                if (sign)
                     r |= static_cast<uint32_t>((mask << (bits - n)) & mask);
                 c = (v >> (n - 1)) & 1;
             }
