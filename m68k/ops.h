@@ -44,8 +44,8 @@ constexpr int size_field()
     return S == 1 ? 0 : S == 2 ? 1 : 2;
 }
 
-// Writes `bits` (most significant first) over the characters of `pattern`
-// from position `at` (counting only 0, 1 and - characters).
+// An opcode pattern with its spaces removed: text[0] is bit 15. set() writes
+// `count` bits of `bits`, most significant first, from text[at] on.
 struct Pattern {
     char text[17];
     Pattern(const char* p);
