@@ -114,10 +114,18 @@ M68K_INLINE uint32_t ea_address(unsigned reg)
 template <int S>
 M68K_INLINE void set_d(unsigned reg, uint32_t v)
 {
-    if constexpr (S == 4)
+    if constexpr (S == 4) {
         cpu.r[reg] = v;
-    else
-        cpu.r[reg] = (cpu.r[reg] & ~size_mask<S>()) | (v & size_mask<S>());
+    } else {
+        uint32_t merged = (cpu.r[reg] & ~size_mask<S>()) | (v & size_mask<S>());
+        // Left alone, the compiler turns this merge into a byte or word store.
+        // The next whole-register read of Dn then cannot be forwarded from that
+        // narrower store and stalls for a dozen host cycles: MOVE.W (An),D0
+        // followed by ADDQ.W #1,D0 ran at half speed. The empty asm hides the
+        // merge so that the store stays 32 bits wide.
+        asm("" : "+r"(merged));
+        cpu.r[reg] = merged;
+    }
 }
 
 // Reads a source operand.
