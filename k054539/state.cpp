@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "k054539/k054539.h"
 #include "romset/romset.h"
@@ -25,6 +26,11 @@ const int16_t k054539_dpcm_table[16] = {
 // exponent and the power are carried with a 64-bit significand and rounded to
 // a double once: evaluating them in double leaves many entries a few ulps off
 // (entry 127 among them). The factor 0.25 is exact.
+// long double is the x87 80-bit format on x86-64, which gives exactly that
+// 64-bit significand; the assertion keeps a port from silently losing it.
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "the volume and pan tables need a 64-bit significand");
+
 static void build_volume_table()
 {
     for (int i = 0; i < 256; i++) {
