@@ -185,8 +185,9 @@ void output(int16_t* buffer, int k, uint16_t contribution)
 // Play of 8-bit and 16-bit PCM. A step moves first and reads second, so
 // the unit at the start address itself is never played. A loop jump replaces
 // the step that met the marker and costs no time. The value is weighed again
-// only when a step has changed it.
-template <bool pcm16, bool checked>
+// only when a step has changed it. With one_step (see at_most_one_step) the
+// loop over the steps of an output sample is known to run once.
+template <bool pcm16, bool checked, bool one_step>
 void play_pcm(const channel_setup& s, play_state* st, const chip_output_pair* pair, int count, const image rom)
 {
     const int64_t move = (pcm16 ? 2 : 1) * (s.reverse ? -1 : 1);
@@ -222,7 +223,7 @@ void play_pcm(const channel_setup& s, play_state* st, const chip_output_pair* pa
                         goto done;
                     }
                 }
-            } while (frac & 0xffff0000u);
+            } while (!one_step && (frac & 0xffff0000u));
             left_part = weigh(sample, left_gain);
             right_part = weigh(sample, right_gain);
         }
@@ -280,7 +281,7 @@ int32_t decode_nibble(int64_t n, uint8_t byte, int32_t prev_sample)
 // Play of 4-bit DPCM, as play_pcm on nibbles. A loop jump lands on the
 // low nibble of the byte at the loop address in either direction; the
 // running value carries on.
-template <bool checked>
+template <bool checked, bool one_step>
 void play_dpcm(const channel_setup& s, play_state* st, const chip_output_pair* pair, int count, const image rom)
 {
     const int64_t move = s.reverse ? -1 : 1;
@@ -319,7 +320,7 @@ void play_dpcm(const channel_setup& s, play_state* st, const chip_output_pair* p
                     }
                 }
                 sample = decode_nibble(n, byte, prev_sample);
-            } while (f & 0xffff0000u);
+            } while (!one_step && (f & 0xffff0000u));
             left_part = weigh(sample, left_gain);
             right_part = weigh(sample, right_gain);
         }
@@ -332,15 +333,43 @@ done:
     st->prev_sample = prev_sample;
 }
 
+// Whether every output sample takes at most one step: a fraction within 0
+// to 0xffff moved by a pitch of at most one unit crosses at most one unit
+// boundary and lands within 0 to 0xffff again, in either direction, and a
+// loop jump leaves the fraction alone. A fraction left outside that range by
+// an end marker needs the general loop.
+bool at_most_one_step(uint32_t frac, uint32_t pitch_value)
+{
+    return pitch_value <= 0x10000u && frac <= 0xffffu;
+}
+
+template <bool pcm16, bool checked>
+void play_pcm_at(const channel_setup& s, play_state* st, const chip_output_pair* pair, int count, const image rom)
+{
+    if (at_most_one_step(st->frac, s.pitch))
+        play_pcm<pcm16, checked, true>(s, st, pair, count, rom);
+    else
+        play_pcm<pcm16, checked, false>(s, st, pair, count, rom);
+}
+
+template <bool checked>
+void play_dpcm_at(const channel_setup& s, play_state* st, const chip_output_pair* pair, int count, const image rom)
+{
+    if (at_most_one_step(nibbles_from_record(st->pos, st->frac).f, s.pitch))
+        play_dpcm<checked, true>(s, st, pair, count, rom);
+    else
+        play_dpcm<checked, false>(s, st, pair, count, rom);
+}
+
 void play_channel(const channel_setup& s, play_state* st, const chip_output_pair* pair, int count)
 {
     image rom{sample_rom, sample_rom_size > 0 ? static_cast<uint64_t>(sample_rom_size) : 0};
     if (s.format == format_dpcm) {
         nibble_position p = nibbles_from_record(st->pos, st->frac);
         if (dpcm_span_inside(rom, s, steps_in_call(p.f, s.pitch, s.reverse, count)))
-            play_dpcm<false>(s, st, pair, count, rom);
+            play_dpcm_at<false>(s, st, pair, count, rom);
         else
-            play_dpcm<true>(s, st, pair, count, rom);
+            play_dpcm_at<true>(s, st, pair, count, rom);
         return;
     }
     bool pcm16 = s.format == format_pcm16;
@@ -348,14 +377,14 @@ void play_channel(const channel_setup& s, play_state* st, const chip_output_pair
     bool fast = pcm_span_inside(rom, s, steps, pcm16 ? 2 : 1);
     if (pcm16) {
         if (fast)
-            play_pcm<true, false>(s, st, pair, count, rom);
+            play_pcm_at<true, false>(s, st, pair, count, rom);
         else
-            play_pcm<true, true>(s, st, pair, count, rom);
+            play_pcm_at<true, true>(s, st, pair, count, rom);
     } else {
         if (fast)
-            play_pcm<false, false>(s, st, pair, count, rom);
+            play_pcm_at<false, false>(s, st, pair, count, rom);
         else
-            play_pcm<false, true>(s, st, pair, count, rom);
+            play_pcm_at<false, true>(s, st, pair, count, rom);
     }
 }
 
