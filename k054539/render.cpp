@@ -271,10 +271,11 @@ void nibbles_to_record(nibble_position p, play_state* st)
 }
 
 // Forward play takes the low nibble of a byte before its high nibble. Each
-// delta is added to the value before it, limited to 16 bits.
+// delta is added to the value before it, limited to 16 bits. The nibble is
+// chosen by a shift rather than a branch: the parity of n is data here.
 int32_t decode_nibble(int64_t n, uint8_t byte, int32_t prev_sample)
 {
-    int nibble = (n & 1) ? byte >> 4 : byte & 0x0f;
+    int nibble = (byte >> ((n & 1) * 4)) & 0x0f;
     return clamp16(prev_sample + k054539_dpcm_table[nibble]);
 }
 
