@@ -15,7 +15,6 @@
 // Each channel chooses per call between a fast path without bounds checks,
 // taken when every byte the call can possibly reach lies inside the image,
 // and a checked path for the rest.
-#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -157,16 +156,13 @@ uint8_t image_byte(const image& rom, int64_t addr)
 }
 
 // The value of one PCM unit: 8-bit data is scaled to 16 bits; 16-bit data is
-// little-endian and needs no alignment. Where both bytes are known to lie in
-// the image, a little-endian host reads them as one unaligned 16-bit load.
+// little-endian and needs no alignment. The two bytes are read one by one:
+// a single 16-bit load is fewer instructions but slower on units at odd
+// addresses, which samples may use.
 template <bool pcm16, bool checked>
 int32_t decode_unit(const image& rom, int64_t addr)
 {
-    if constexpr (pcm16 && !checked && std::endian::native == std::endian::little) {
-        uint16_t unit;
-        memcpy(&unit, rom.data + addr, sizeof unit);
-        return static_cast<int16_t>(unit);
-    } else if constexpr (pcm16) {
+    if constexpr (pcm16) {
         uint32_t lo = image_byte<checked>(rom, addr);
         uint32_t hi = image_byte<checked>(rom, addr + 1);
         return static_cast<int16_t>(static_cast<uint16_t>(lo | hi << 8));
