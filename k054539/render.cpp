@@ -274,7 +274,8 @@ void nibbles_to_record(nibble_position p, play_state* st)
 
 // Forward play takes the low nibble of a byte before its high nibble. Each
 // delta is added to the value before it, limited to 16 bits. The nibble is
-// chosen by a shift rather than a branch: the parity of n is data here.
+// chosen by a shift of 0 or 4, not a branch: which half comes next depends
+// on pitch and loop jumps, so a branch on it predicts poorly.
 int32_t decode_nibble(int64_t n, uint8_t byte, int32_t prev_sample)
 {
     int nibble = (byte >> ((n & 1) * 4)) & 0x0f;
