@@ -14,8 +14,10 @@ M68K_INLINE uint32_t msb(uint32_t v)
     return (v >> (S * 8 - 1)) & 1;
 }
 
-M68K_INLINE uint32_t sext8(uint32_t v) { return (v & 0x80) ? (v | 0xffffff00u) : (v & 0xff); }
-M68K_INLINE uint32_t sext16(uint32_t v) { return (v & 0x8000) ? (v | 0xffff0000u) : (v & 0xffff); }
+// Sign extension through the narrow signed types (modular conversions since
+// C++20), so that each is one host sign-extending move.
+M68K_INLINE uint32_t sext8(uint32_t v) { return static_cast<uint32_t>(int32_t{static_cast<int8_t>(v)}); }
+M68K_INLINE uint32_t sext16(uint32_t v) { return static_cast<uint32_t>(int32_t{static_cast<int16_t>(v)}); }
 
 template <int S>
 M68K_INLINE uint32_t sext(uint32_t v)
@@ -45,26 +47,48 @@ M68K_INLINE void set_logic(uint32_t r)
 }
 
 // d + s + x; sets N, Z, V, C (and X = C). Operands are masked to the size.
+// The carry is the bit above the result in a sum one bit wider than the size.
 template <int S>
 M68K_INLINE uint32_t add_flags(uint32_t s, uint32_t d, uint32_t x)
 {
     s &= size_mask<S>();
     d &= size_mask<S>();
-    const uint32_t r = (d + s + x) & size_mask<S>();
-    cpu.cf = cpu.xf = msb<S>((s & d) | (~r & (s | d)));
+    uint32_t r, carry;
+    if constexpr (S == 4) {
+        const uint64_t wide = uint64_t{d} + s + x;
+        r = static_cast<uint32_t>(wide);
+        carry = static_cast<uint32_t>(wide >> 32);
+    } else {
+        const uint32_t wide = d + s + x;
+        r = wide & size_mask<S>();
+        carry = wide >> (8 * S);
+    }
+    cpu.cf = cpu.xf = carry;
     cpu.vf = msb<S>((s ^ r) & (d ^ r));
     set_nz<S>(r);
     return r;
 }
 
-// d - s - x; sets N, Z, V, C (and X = C).
-template <int S>
+// d - s - x; sets N, Z, V, C (and X = C unless SetX is false, as for CMP).
+// The borrow is the sign of the difference taken in a wider type.
+template <int S, bool SetX = true>
 M68K_INLINE uint32_t sub_flags(uint32_t s, uint32_t d, uint32_t x)
 {
     s &= size_mask<S>();
     d &= size_mask<S>();
-    const uint32_t r = (d - s - x) & size_mask<S>();
-    cpu.cf = cpu.xf = msb<S>((s & ~d) | (r & ~d) | (s & r));
+    uint32_t r, borrow;
+    if constexpr (S == 4) {
+        const uint64_t wide = uint64_t{d} - s - x;
+        r = static_cast<uint32_t>(wide);
+        borrow = static_cast<uint32_t>(wide >> 63);
+    } else {
+        const uint32_t wide = d - s - x;
+        r = wide & size_mask<S>();
+        borrow = wide >> 31;
+    }
+    cpu.cf = borrow;
+    if constexpr (SetX)
+        cpu.xf = borrow;
     cpu.vf = msb<S>((s ^ d) & (r ^ d));
     set_nz<S>(r);
     return r;
@@ -74,9 +98,7 @@ M68K_INLINE uint32_t sub_flags(uint32_t s, uint32_t d, uint32_t x)
 template <int S>
 M68K_INLINE void cmp_flags(uint32_t s, uint32_t d)
 {
-    const uint32_t x = cpu.xf;
-    sub_flags<S>(s, d, 0);
-    cpu.xf = x;
+    sub_flags<S, false>(s, d, 0);
 }
 
 // The fourteen conditions plus true (0) and false (1), by condition code.
