@@ -101,10 +101,10 @@ M68K_INLINE uint32_t ea_address(unsigned reg)
     } else if constexpr (M == m_absl) {
         return fetch_long();
     } else if constexpr (M == m_pcdisp) {
-        const uint32_t base = cpu.pc;
+        const uint32_t base = pc();
         return base + sext16(fetch_word());
     } else if constexpr (M == m_pcindex) {
-        return index_address(cpu.pc);
+        return index_address(pc());
     } else {
         static_assert(M == m_ind, "mode has no address");
         return 0;

@@ -9,21 +9,21 @@ void exception(uint32_t vector, uint32_t stacked_pc)
     set_sr((old_sr & ~sr_trace) | sr_super);
     push_long(stacked_pc);
     push_word(old_sr);
-    cpu.pc = read<4>(vector * 4);
+    jump(read<4>(vector * 4));
 }
 
 // The opcode word has been fetched, nothing else: the instruction starts 2 before the PC.
 int illegal_instruction(uint32_t vector)
 {
     cpu.pending &= ~pending_trace_due;
-    exception(vector, cpu.pc - 2);
+    exception(vector, pc() - 2);
     return 34;
 }
 
 int privilege_violation()
 {
     cpu.pending &= ~pending_trace_due;
-    exception(vector_privilege, cpu.pc - 2);
+    exception(vector_privilege, pc() - 2);
     return 34;
 }
 
@@ -31,7 +31,7 @@ int privilege_violation()
 int trace_exception()
 {
     cpu.pending &= ~(pending_trace_due | pending_stopped);
-    exception(vector_trace, cpu.pc);
+    exception(vector_trace, pc());
     return 34;
 }
 
@@ -48,13 +48,13 @@ bool accept_interrupts()
             continue;
         const uint32_t old_sr = get_sr();
         set_sr(0x2000 | level << 8 | (old_sr & 0x1f));
-        push_long(cpu.pc);
+        push_long(pc());
         push_word(old_sr);
-        cpu.pc = read<4>(q.vector * 4);
+        jump(read<4>(q.vector * 4));
         q.waiting = false;
         cpu.pending &= ~pending_stopped;
         cpu.left -= 44;
-        if (!word_fetchable(cpu.pc))
+        if (!word_fetchable(pc()))
             return false;
     }
     return true;

@@ -9,6 +9,21 @@ namespace m68k {
 
 constexpr uint32_t address_mask = 0xffffff;
 
+// Continues at `target`. When the instruction there lies whole in the fast
+// window, ip points at it at once. Otherwise ip stays where it is but stands
+// for `target`, and the fast window closes: the run loop looks the target up
+// before the next instruction, and opens the window again.
+M68K_INLINE void jump(uint32_t target)
+{
+    const uint32_t off = (target & address_mask) - cpu.win_lo;
+    if (off < cpu.win_fast) {
+        set_ip(cpu.win_base + off, target);
+    } else {
+        set_pc(target);
+        cpu.win_fast = 0;
+    }
+}
+
 // Operand sizes in bytes: 1 byte, 2 word, 4 long.
 template <int S>
 constexpr uint32_t size_mask()
@@ -49,16 +64,21 @@ M68K_INLINE void write(uint32_t a, uint32_t v)
 // current instruction lies in the fetch window before the instruction starts.
 M68K_INLINE uint32_t fetch_word()
 {
-    const uint32_t w = static_cast<uint32_t>(cpu.ip[0]) | static_cast<uint32_t>(cpu.ip[1]) << 8;
-    cpu.ip += 2;
-    cpu.pc += 2;
+    const uint8_t* p = cpu.ip;
+    const uint32_t w = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+    cpu.ip = p + 2;
     return w;
 }
 
+// Both words are read before ip moves: a store of ip between the byte loads
+// would have to be made, as a byte load may alias it.
 M68K_INLINE uint32_t fetch_long()
 {
-    const uint32_t hi = fetch_word();
-    return hi << 16 | fetch_word();
+    const uint8_t* p = cpu.ip;
+    const uint32_t v = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 24 |
+                       static_cast<uint32_t>(p[2]) | static_cast<uint32_t>(p[3]) << 8;
+    cpu.ip = p + 4;
+    return v;
 }
 
 template <int S>

@@ -302,7 +302,7 @@ int op_div(uint32_t op)
     uint32_t& d = cpu.r[(op >> 9) & 7];
     if (s == 0) {
         cpu.cf = 0;
-        exception(vector_zero_divide, cpu.pc);
+        exception(vector_zero_divide, pc());
         return 38 + ea_time<M, 2>();
     }
     if constexpr (Signed) {

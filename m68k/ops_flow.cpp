@@ -9,26 +9,25 @@ namespace {
 template <uint32_t CC, bool Word>
 int op_bcc(uint32_t op)
 {
-    const uint32_t base = cpu.pc;
     if (!condition<CC>()) {
         if constexpr (Word) {
             cpu.ip += 2;
-            cpu.pc += 2;
             return 12;
         }
         return 8;
     }
-    cpu.pc = base + (Word ? sext16(fetch_word()) : sext8(op));
+    const uint32_t base = pc();
+    jump(base + (Word ? sext16(fetch_word()) : sext8(op)));
     return 10;
 }
 
 template <bool Word>
 int op_bsr(uint32_t op)
 {
-    const uint32_t base = cpu.pc;
+    const uint32_t base = pc();
     const uint32_t disp = Word ? sext16(fetch_word()) : sext8(op);
-    push_long(cpu.pc);
-    cpu.pc = base + disp;
+    push_long(pc());
+    jump(base + disp);
     return 18;
 }
 
@@ -37,7 +36,7 @@ int op_bsr(uint32_t op)
 template <uint32_t CC>
 int op_dbcc(uint32_t op)
 {
-    const uint32_t base = cpu.pc;
+    const uint32_t base = pc();
     const uint32_t disp = sext16(fetch_word());
     if (condition<CC>())
         return 12;
@@ -46,7 +45,7 @@ int op_dbcc(uint32_t op)
     set_d<2>(dn, count);
     if (count == 0xffff)
         return 14;
-    cpu.pc = base + disp;
+    jump(base + disp);
     return 10;
 }
 
@@ -70,7 +69,7 @@ constexpr uint8_t jsr_time[mode_count] = {0, 0, 16, 0, 0, 18, 22, 18, 20, 18, 22
 template <int M>
 int op_jmp(uint32_t op)
 {
-    cpu.pc = ea_address<M, 4>(op & 7);
+    jump(ea_address<M, 4>(op & 7));
     return jmp_time[M];
 }
 
@@ -78,21 +77,21 @@ template <int M>
 int op_jsr(uint32_t op)
 {
     const uint32_t target = ea_address<M, 4>(op & 7);
-    push_long(cpu.pc);
-    cpu.pc = target;
+    push_long(pc());
+    jump(target);
     return jsr_time[M];
 }
 
 int op_rts(uint32_t)
 {
-    cpu.pc = pop_long();
+    jump(pop_long());
     return 16;
 }
 
 int op_rtr(uint32_t)
 {
     set_ccr(pop_word());
-    cpu.pc = pop_long();
+    jump(pop_long());
     return 20;
 }
 

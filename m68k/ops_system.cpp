@@ -76,14 +76,14 @@ int op_rte(uint32_t)
     if (!supervisor())
         return privilege_violation();
     const uint32_t sr = pop_word();
-    cpu.pc = pop_long();
+    jump(pop_long());
     set_sr(sr);
     return 20;
 }
 
 int op_trap(uint32_t op)
 {
-    exception(vector_trap0 + (op & 15), cpu.pc);
+    exception(vector_trap0 + (op & 15), pc());
     return 34;
 }
 
@@ -91,7 +91,7 @@ int op_trapv(uint32_t)
 {
     if (!cpu.vf)
         return 4;
-    exception(vector_trapv, cpu.pc);
+    exception(vector_trapv, pc());
     return 34;
 }
 
@@ -109,12 +109,12 @@ int op_chk(uint32_t op)
     const bool above = static_cast<int32_t>(sext16(v)) > static_cast<int32_t>(sext16(bound));
     if (v & 0x8000) {
         cpu.nf = 1;
-        exception(vector_chk, cpu.pc);
+        exception(vector_chk, pc());
         return (((bound - v) & 0x8000) ? 38 : 40) + ea_time<M, 2>();
     }
     if (above) {
         cpu.nf = 0;
-        exception(vector_chk, cpu.pc);
+        exception(vector_chk, pc());
         return 38 + ea_time<M, 2>();
     }
     cpu.nf = 0;

@@ -13,16 +13,15 @@ namespace {
 // up again, and gathers the words of an instruction that straddles two
 // windows one by one. False when a word is not fetchable; then nothing of the
 // instruction has been carried out.
-bool fetch_slow()
+bool fetch_slow(uint32_t pc)
 {
-    const uint32_t pc = cpu.pc;
     uint32_t opcode;
     if (!fetch_map_word(pc, &opcode))
         return false;
     const uint32_t words = instruction_words[opcode];
     const uint32_t off = (pc & address_mask) - cpu.win_lo;
     if (off + 2 * words <= cpu.win_size) {
-        cpu.ip = cpu.win_base + off;
+        set_ip(cpu.win_base + off, pc);
         return true;
     }
     for (uint32_t i = 0; i < words; ++i) {
@@ -32,7 +31,10 @@ bool fetch_slow()
         cpu.span[2 * i] = static_cast<uint8_t>(w);
         cpu.span[2 * i + 1] = static_cast<uint8_t>(w >> 8);
     }
-    cpu.ip = cpu.span;
+    set_ip(cpu.span, pc);
+    // The words after the gathered ones are not the next instruction's:
+    // closing the fast window sends that one to the slow path too.
+    cpu.win_fast = 0;
     return true;
 }
 
@@ -40,6 +42,58 @@ int halt()
 {
     cpu.halted = true;
     return 1;
+}
+
+// A run from its first check on; the PC is pc() throughout.
+int run()
+{
+    if (cpu.halted || !word_fetchable(pc()))
+        return halt();
+    if (cpu.pending & pending_trace_due) {
+        cpu.left -= trace_exception();
+        if (!word_fetchable(pc()))
+            return halt();
+    }
+    if (!accept_interrupts())
+        return halt();
+    if (cpu.pending & pending_stopped) {
+        cpu.left = 0;
+        return 0;
+    }
+    // The lookups above may have moved the window without moving ip.
+    jump(pc());
+    // The count left lives in a register while instructions run. Straight-line
+    // code moves only ip, and one test per instruction sees whether the next
+    // one lies whole in the fast window. The test fails near the window's end,
+    // after a jump out of the window and while work is pending (win_fast 0).
+    int64_t left = cpu.left;
+    for (;;) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(cpu.ip) - reinterpret_cast<uintptr_t>(cpu.win_base);
+        if (at >= cpu.win_fast) {
+            if (cpu.pending) {
+                if (cpu.pending & pending_stopped)
+                    break;
+                if (cpu.pending & pending_trace_due)
+                    left -= trace_exception();
+                if (cpu.pending & pending_trace_on)
+                    cpu.pending |= pending_trace_due;
+            }
+            if (!fetch_slow(pc())) {
+                cpu.left = left;
+                return halt();
+            }
+        }
+        const uint32_t opcode = fetch_word();
+        left -= decode_table[opcode](opcode);
+        if (left < 0)
+            break;
+    }
+    cpu.left = left;
+    if ((cpu.pending & pending_stopped) && cpu.left > 0)
+        cpu.left = 0;
+    if (!word_fetchable(pc()))
+        return halt();
+    return 0;
 }
 
 }  // namespace
@@ -79,50 +133,9 @@ int m68k_execute(int32_t budget)
     using namespace m68k;
     cpu.budget = budget;
     cpu.left = budget;
-    if (cpu.halted || !word_fetchable(cpu.pc))
-        return halt();
-    if (cpu.pending & pending_trace_due) {
-        cpu.left -= trace_exception();
-        if (!word_fetchable(cpu.pc))
-            return halt();
-    }
-    if (!accept_interrupts())
-        return halt();
-    if (cpu.pending & pending_stopped) {
-        cpu.left = 0;
-        return 0;
-    }
-    // The count left lives in a register while instructions run. Pending work
-    // closes the fast window (win_fast 0), so that one test per instruction
-    // covers both the fetch window and the pending work.
-    int64_t left = cpu.left;
-    for (;;) {
-        const uint32_t off = (cpu.pc & address_mask) - cpu.win_lo;
-        if (off < cpu.win_fast) {
-            cpu.ip = cpu.win_base + off;
-        } else {
-            if (cpu.pending) {
-                if (cpu.pending & pending_stopped)
-                    break;
-                if (cpu.pending & pending_trace_due)
-                    left -= trace_exception();
-                if (cpu.pending & pending_trace_on)
-                    cpu.pending |= pending_trace_due;
-            }
-            if (!fetch_slow()) {
-                cpu.left = left;
-                return halt();
-            }
-        }
-        const uint32_t opcode = fetch_word();
-        left -= decode_table[opcode](opcode);
-        if (left < 0)
-            break;
-    }
-    cpu.left = left;
-    if ((cpu.pending & pending_stopped) && cpu.left > 0)
-        cpu.left = 0;
-    if (!word_fetchable(cpu.pc))
-        return halt();
-    return 0;
+    // Within the run the PC is pc(); pc holds it again when the run ends.
+    set_pc(cpu.pc);
+    const int result = run();
+    cpu.pc = pc();
+    return result;
 }

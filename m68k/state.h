@@ -21,15 +21,20 @@ enum : uint32_t {
 struct Cpu {
     uint32_t r[16];     // D0-D7 then A0-A7; A7 is the active stack pointer
     uint32_t other_sp;  // the inactive stack pointer (USP in supervisor mode, SSP in user mode)
-    uint32_t pc;        // 32 bits kept; only 24 reach the bus and the fetch map
+    uint32_t pc;        // the PC between runs; 32 bits kept, only 24 reach the bus and the fetch map
     uint32_t sr_sys;    // SR bits 8-15: trace, supervisor, interrupt mask (rest zero)
     uint32_t xf, nf, zf, vf, cf;  // condition codes, each 0 or 1
     uint32_t pending;   // pending_* bits
 
-    // Instruction words of the current instruction are read at ip. The fetch
-    // window is the address range [win_lo, win_lo + win_size) that maps through
-    // one record of the fetch map; win_base is the host address of win_lo.
+    // Instruction words are read at ip. During a run the PC is not stored: it
+    // follows from ip and ip_bias (see pc()), so that straight-line code moves
+    // ip alone. The fetch window is the address range [win_lo, win_lo +
+    // win_size) that maps through one record of the fetch map; win_base is the
+    // host address of win_lo. The run loop trusts ip only while the fast
+    // window is open (win_fast > 0): a jump that does not point ip at its
+    // target closes it, and so does an instruction gathered into span.
     const uint8_t* ip;
+    uint32_t ip_bias;
     const uint8_t* win_base;
     uint32_t win_lo;
     uint32_t win_size;
@@ -52,6 +57,26 @@ struct Cpu {
 };
 
 extern Cpu cpu;
+
+// The PC during a run: the address of the word at ip. The difference of two
+// 32-bit numbers wraps as the PC does.
+M68K_INLINE uint32_t pc()
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cpu.ip)) - cpu.ip_bias;
+}
+
+// Makes pc() give `address`; ip stays where it is, and no word is read there.
+M68K_INLINE void set_pc(uint32_t address)
+{
+    cpu.ip_bias = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cpu.ip)) - address;
+}
+
+// Points ip at `p`, the host copy of the word at `address`.
+M68K_INLINE void set_ip(const uint8_t* p, uint32_t address)
+{
+    cpu.ip = p;
+    cpu.ip_bias = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)) - address;
+}
 
 // Records pending work; closing the fast window sends the run loop to its
 // slow path before the next instruction.
