@@ -40,20 +40,55 @@ inline uint32_t program_size() { return static_cast<uint32_t>(program_rom_size);
 // o takes o (bits 0-7) and o + 1 (bits 8-15), whatever the parity of the
 // address. Only a word at an odd last address has o + 1 == size: that byte
 // would be the 68000 byte at the unmapped address beyond the buffer, so it
-// reads as the open bus and is not written.
+// reads as the open bus and is not written. The common case touches both
+// bytes through one pointer after one test, so that the compiler makes a
+// single 16-bit load or store of them: a later word read of the same address
+// then takes its value straight from that store.
 inline uint32_t read_host_word(const uint8_t* buffer, uint32_t o, uint32_t size)
 {
-    uint32_t low = buffer[o];
-    uint32_t high = o + 1 < size ? buffer[o + 1] : open_byte;
-    return high << 8 | low;
+    const uint8_t* p = buffer + o;
+    if (o + 1 < size)
+        return static_cast<uint32_t>(p[1]) << 8 | p[0];
+    return open_byte << 8 | p[0];
 }
 
 inline void write_host_word(uint8_t* buffer, uint32_t o, uint32_t size, uint32_t value)
 {
-    buffer[o] = static_cast<uint8_t>(value);
-    if (o + 1 < size)
-        buffer[o + 1] = static_cast<uint8_t>(value >> 8);
+    uint8_t* p = buffer + o;
+    if (o + 1 < size) {
+        p[0] = static_cast<uint8_t>(value);
+        p[1] = static_cast<uint8_t>(value >> 8);
+    } else {
+        p[0] = static_cast<uint8_t>(value);
+    }
 }
+
+// A long whose two words lie whole in one buffer: the word at host offset o
+// in bits 16-31, the word at o + 2 in bits 0-15.
+inline uint32_t read_host_long(const uint8_t* buffer, uint32_t o)
+{
+    const uint8_t* p = buffer + o;
+    uint32_t high = static_cast<uint32_t>(p[1]) << 8 | p[0];
+    uint32_t low = static_cast<uint32_t>(p[3]) << 8 | p[2];
+    return high << 16 | low;
+}
+
+inline void write_host_long(uint8_t* buffer, uint32_t o, uint32_t value)
+{
+    uint32_t high = value >> 16;
+    uint32_t low = value & 0xffff;
+    uint8_t* p = buffer + o;
+    p[0] = static_cast<uint8_t>(high);
+    p[1] = static_cast<uint8_t>(high >> 8);
+    p[2] = static_cast<uint8_t>(low);
+    p[3] = static_cast<uint8_t>(low >> 8);
+}
+
+// True when both words of a long at `a` lie in the image or in the work RAM:
+// each half would decode to its buffer on its own. The first test bounds a,
+// so that a + 3 cannot wrap.
+inline bool long_in_program(uint32_t a) { return a <= work_ram_base - 4 && a + 3 < program_size(); }
+inline bool long_in_work_ram(uint32_t a) { return a - work_ram_base <= work_ram_size - 4; }
 
 // The chips' word accesses stay out of line, so that the handlers' common
 // paths into the buffers need no stack frame.
@@ -78,6 +113,27 @@ inline bool latch_hit(uint32_t a) { return (a & 1) != 0 && a <= latch_last; }
 }  // namespace
 
 [[gnu::weak]] void board_hook_latch_read() {}
+
+namespace {
+
+// A long that does not lie whole in one buffer is two word accesses, each
+// decoded on its own. a + 2 stays a 32-bit address: a long at 0xfffffe reads
+// its second half from 0x1000000, which is region 0 beyond the image, not
+// address 0. Out of line, like the chips' words.
+[[gnu::noinline]] uint32_t read_long_halves(uint32_t a)
+{
+    uint32_t high = board_read_word(a);
+    uint32_t low = board_read_word(a + 2);
+    return high << 16 | low;
+}
+
+[[gnu::noinline]] void write_long_halves(uint32_t a, uint32_t value)
+{
+    board_write_word(a, value >> 16);
+    board_write_word(a + 2, value & 0xffff);
+}
+
+}  // namespace
 
 uint32_t board_read_byte(uint32_t a)
 {
@@ -140,11 +196,11 @@ uint32_t board_read_word(uint32_t a)
 
 uint32_t board_read_long(uint32_t a)
 {
-    // a + 2 stays a 32-bit address: a long at 0xfffffe reads its second half
-    // from 0x1000000, which is region 0 beyond the image, not address 0.
-    uint32_t high = board_read_word(a);
-    uint32_t low = board_read_word(a + 2);
-    return high << 16 | low;
+    if (long_in_work_ram(a))
+        return read_host_long(work_ram, a - work_ram_base);
+    if (long_in_program(a))
+        return read_host_long(program_rom, a);
+    return read_long_halves(a);
 }
 
 void board_write_byte(uint32_t a, uint32_t value)
@@ -194,6 +250,8 @@ void board_write_word(uint32_t a, uint32_t value)
 
 void board_write_long(uint32_t a, uint32_t value)
 {
-    board_write_word(a, value >> 16);
-    board_write_word(a + 2, value & 0xffff);
+    if (long_in_work_ram(a))
+        write_host_long(work_ram, a - work_ram_base, value);
+    else
+        write_long_halves(a, value);
 }
