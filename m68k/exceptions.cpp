@@ -54,7 +54,7 @@ bool accept_interrupts()
         q.waiting = false;
         cpu.pending &= ~pending_stopped;
         cpu.left -= 44;
-        if (!word_fetchable(pc()))
+        if (!window_lookup(pc()))
             return false;
     }
     return true;

@@ -1,6 +1,7 @@
-// Fetch map lookups. The map is walked only when the PC leaves the cached
-// window: after jumps, returns and exceptions that land elsewhere, and when
-// straight-line code runs past the window's end.
+// Fetch map lookups. The map is walked at the start and end of each run, for
+// each accepted interrupt, and when the PC leaves the cached window: after
+// jumps, returns and exceptions that land elsewhere, and when straight-line
+// code runs past the window's end. Never per instruction.
 #include "memory.h"
 
 namespace m68k {
@@ -43,8 +44,6 @@ bool window_lookup(uint32_t address)
     cpu.win_base = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(map[found].offset) + lo);
     return true;
 }
-
-bool word_fetchable(uint32_t address) { return window_lookup(address); }
 
 bool fetch_map_word(uint32_t address, uint32_t* out)
 {

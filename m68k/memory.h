@@ -119,8 +119,6 @@ M68K_INLINE uint32_t pop_long()
 // Points the fetch window at the record that holds the word at `address`;
 // false when that word is not fetchable.
 bool window_lookup(uint32_t address);
-// True when the instruction word at `address` can be fetched.
-bool word_fetchable(uint32_t address);
 // Reads the word at `address` through the fetch map; false when not fetchable.
 bool fetch_map_word(uint32_t address, uint32_t* out);
 

@@ -52,6 +52,11 @@ struct Pattern {
     Pattern& set(int at, int count, uint32_t bits);
 };
 
+// Fills decode_table and instruction_words once (decode.cpp).
+void build_decode_table();
+// True when `opcode` is bound to the illegal-instruction handler.
+bool is_illegal_slot(uint32_t opcode);
+
 // Binders of each group of instructions.
 void bind_moves();
 void bind_arithmetic();
@@ -69,6 +74,11 @@ void exception(uint32_t vector, uint32_t stacked_pc);
 // and no trace follows. Return their clock periods.
 int illegal_instruction(uint32_t vector);
 int privilege_violation();
+// The trace exception after a traced instruction; returns its clock periods.
+int trace_exception();
+// Takes the waiting requests of the unmasked levels, in ascending order, each
+// for 44 clock periods from the count left; false when a vector is not fetchable.
+bool accept_interrupts();
 
 constexpr uint32_t vector_illegal = 4;
 constexpr uint32_t vector_zero_divide = 5;

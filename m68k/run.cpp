@@ -2,10 +2,6 @@
 #include "ops.h"
 
 namespace m68k {
-
-int trace_exception();
-bool accept_interrupts();
-
 namespace {
 
 // Points ip at the current instruction when the fast test failed: the words
@@ -47,11 +43,11 @@ int halt()
 // A run from its first check on; the PC is pc() throughout.
 int run()
 {
-    if (cpu.halted || !word_fetchable(pc()))
+    if (cpu.halted || !window_lookup(pc()))
         return halt();
     if (cpu.pending & pending_trace_due) {
         cpu.left -= trace_exception();
-        if (!word_fetchable(pc()))
+        if (!window_lookup(pc()))
             return halt();
     }
     if (!accept_interrupts())
@@ -73,8 +69,14 @@ int run()
             if (cpu.pending) {
                 if (cpu.pending & pending_stopped)
                     break;
-                if (cpu.pending & pending_trace_due)
+                if (cpu.pending & pending_trace_due) {
+                    // The trace exception belongs to the traced instruction:
+                    // when it takes the count below zero the run ends here,
+                    // as it does after any instruction.
                     left -= trace_exception();
+                    if (left < 0)
+                        break;
+                }
                 if (cpu.pending & pending_trace_on)
                     cpu.pending |= pending_trace_due;
             }
@@ -91,7 +93,7 @@ int run()
     cpu.left = left;
     if ((cpu.pending & pending_stopped) && cpu.left > 0)
         cpu.left = 0;
-    if (!word_fetchable(pc()))
+    if (!window_lookup(pc()))
         return halt();
     return 0;
 }
@@ -107,7 +109,7 @@ int m68k_reset()
     if (!m68k::fetch_map_word(4, &pc_hi) || !m68k::fetch_map_word(6, &pc_lo))
         return 1;
     const uint32_t pc = pc_hi << 16 | pc_lo;
-    if (!m68k::word_fetchable(pc))
+    if (!m68k::window_lookup(pc))
         return 1;
     if (!m68k::fetch_map_word(0, &sp_hi) || !m68k::fetch_map_word(2, &sp_lo))
         return 1;

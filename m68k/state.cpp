@@ -4,7 +4,6 @@
 namespace m68k {
 
 Cpu cpu;
-void build_decode_table();
 
 }  // namespace m68k
 

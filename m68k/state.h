@@ -48,7 +48,6 @@ struct Cpu {
     int32_t budget;  // the last run's budget
     int64_t left;    // cycles left in the run; 64 bits, so that no budget can make it wrap
     bool halted;     // an unfetchable PC was found: no run executes anything again
-    bool stop_run;   // end the run after the current instruction (STOP)
 
     struct Request {
         bool waiting;

@@ -123,6 +123,18 @@ TEST_F(CoreTest, TraceFollowsEachInstruction)
     EXPECT_EQ(long_at(stack_top - 4), code + 2);
 }
 
+// The trace exception counts with the traced instruction: when it takes the
+// count below zero, the run ends before the handler's first instruction.
+TEST_F(CoreTest, TraceExceptionEndsTheRunWhenItUsesUpTheBudget)
+{
+    put_words(code, {0x4e71, 0x4e71});  // NOP; NOP
+    put_words(trace_handler, {0x4e71});
+    set_sr(0xa700);
+    ASSERT_EQ(m68k_execute(37), 0);  // NOP leaves 33, the trace takes it to -1
+    EXPECT_EQ(m68k_elapsed_cycles(), 4 + 34);
+    EXPECT_EQ(registers().pc, trace_handler);
+}
+
 // A TRAP under trace: the trap's exception comes first, then the trace
 // exception, whose stacked PC is the trap handler's address.
 TEST_F(CoreTest, TraceAfterTrapStacksTheTrapHandler)

@@ -9,10 +9,6 @@
 #include "m68k.h"
 #include "ops.h"
 
-namespace m68k {
-bool is_illegal_slot(uint32_t opcode);
-}
-
 namespace {
 
 constexpr int illegal_slots = 11529;
