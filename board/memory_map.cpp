@@ -18,11 +18,10 @@ enum region : uint32_t {
 };
 
 constexpr uint32_t work_ram_base = 0x100000;
-constexpr uint32_t work_ram_size = 0x4000;
 constexpr uint32_t work_ram_last = work_ram_base + work_ram_size - 1;
 constexpr uint32_t chips_last = 0x20045f;
 constexpr uint32_t host_data_address = 0x300001;
-constexpr uint32_t latch_last = 0x40001f;
+constexpr uint32_t latch_last = 0x400001 + 2 * (sound_latch_size - 1);  // 0x40001f
 constexpr uint32_t latch_hook_address = 0x400011;  // register 8, low byte of the command
 constexpr uint32_t host_command_address = 0x500001;
 
@@ -107,7 +106,7 @@ inline bool long_in_work_ram(uint32_t a) { return a - work_ram_base <= work_ram_
     k054539_write(1, r, static_cast<uint8_t>(value));
 }
 
-inline int latch_register(uint32_t a) { return static_cast<int>((a >> 1) & 0xf); }
+inline int latch_register(uint32_t a) { return static_cast<int>((a >> 1) & (sound_latch_size - 1)); }
 inline bool latch_hit(uint32_t a) { return (a & 1) != 0 && a <= latch_last; }
 
 }  // namespace

@@ -14,8 +14,6 @@ uint8_t* sound_latch = nullptr;
 
 namespace {
 
-constexpr size_t work_ram_size = 0x4000;
-constexpr size_t sound_latch_size = 16;
 
 void* system_alloc(size_t bytes) { return std::malloc(bytes); }
 

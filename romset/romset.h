@@ -45,8 +45,11 @@ extern uint8_t* program_rom;      // 68000 words in host order: byte of address 
 extern int32_t program_rom_size;  // bytes
 extern uint8_t* sample_rom;       // sample files back to back
 extern int32_t sample_rom_size;   // bytes
-extern uint8_t* work_ram;         // 0x4000 bytes, zero-filled, same word order as program_rom
-extern uint8_t* sound_latch;      // 16 byte registers, zero-filled
+extern uint8_t* work_ram;         // work_ram_size bytes, zero-filled, same word order as program_rom
+extern uint8_t* sound_latch;      // sound_latch_size byte registers, zero-filled
+
+constexpr uint32_t work_ram_size = 0x4000;  // the board's 16 KB of 68000 work RAM
+constexpr uint32_t sound_latch_size = 16;   // command latch registers
 
 // Every failure of this subsystem ends here, after its message: calls
 // romset_exit_hook with the exit status (1).
