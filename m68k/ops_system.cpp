@@ -142,8 +142,8 @@ int op_unlk(uint32_t op)
     return 12;
 }
 
-// TAS: Dn 4; memory 14 plus the ea time (the read and the write are one
-// indivisible bus cycle on the 68000).
+// TAS: Dn 4; memory 10 plus the ea time, as the MC68000's timing table
+// gives it (the read and the write are one indivisible bus cycle).
 template <int M>
 int op_tas(uint32_t op)
 {
@@ -151,7 +151,7 @@ int op_tas(uint32_t op)
     const uint32_t v = read_ea_at<M, 1>(op & 7, a);
     set_logic<1>(v);
     write_ea_at<M, 1>(op & 7, a, v | 0x80);
-    return M == m_dn ? 4 : 14 + ea_time<M, 1>();
+    return M == m_dn ? 4 : 10 + ea_time<M, 1>();
 }
 
 int op_stop(uint32_t)

@@ -1,6 +1,5 @@
 // Conformance: every vector file of the instruction groups built so far must
-// pass in full (cases with address errors skipped; see vectors.cpp for the
-// exclusions).
+// pass in full, cycles included (cases with address errors skipped).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,7 +42,7 @@ TEST_P(Conformance, EveryCasePasses)
     if (!dir || !*dir)
         GTEST_SKIP() << "M68K_VECTORS_DIR is not set: the 68000 conformance vectors are not run";
     const std::string name = GetParam();
-    const vectors::FileResult r = vectors::run_file(std::string(dir) + "/" + name, name);
+    const vectors::FileResult r = vectors::run_file(std::string(dir) + "/" + name);
     ASSERT_TRUE(r.loaded) << name << " could not be read from " << dir;
     EXPECT_GT(r.passed, 0);
     EXPECT_EQ(r.failed, 0);

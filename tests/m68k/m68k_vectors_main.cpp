@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     std::sort(names.begin(), names.end());
     long passed = 0, failed = 0;
     for (const std::string& name : names) {
-        const vectors::FileResult r = vectors::run_file(std::string(argv[1]) + "/" + name, name);
+        const vectors::FileResult r = vectors::run_file(std::string(argv[1]) + "/" + name);
         if (!r.loaded) {
             std::printf("%s: not a readable vector file\n", name.c_str());
             ++failed;

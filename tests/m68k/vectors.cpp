@@ -13,16 +13,6 @@
 
 namespace vectors {
 
-const Exclusion exclusions[] = {
-    // The data set's own notes: its TAS cases do not model the indivisible
-    // read-modify-write bus cycle; they count a memory TAS as 10 plus the ea
-    // time where the 68000 takes 14 plus the ea time. Registers, flags and
-    // memory are still compared.
-    {"TAS.bin", true, "TAS timing is not modelled by the data set"},
-    {nullptr, false, nullptr},
-};
-
-
 namespace {
 
 constexpr uint32_t memory_size = 0x1000000;
@@ -184,7 +174,7 @@ const char* const reg_names[19] = {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7
                                    "A2", "A3", "A4", "A5", "A6", "USP", "SSP", "SR", "PC"};
 
 // Runs one case; returns an empty string when it passes, else what differs.
-std::string run_case(const Case& c, bool compare_cycles)
+std::string run_case(const Case& c)
 {
     for (const auto& [a, w] : c.initial.memory) {
         memory[(a & mask24) ^ 1] = static_cast<uint8_t>(w >> 8);
@@ -245,7 +235,7 @@ std::string run_case(const Case& c, bool compare_cycles)
             break;
         }
     }
-    if (compare_cycles && static_cast<uint32_t>(cycles) != c.cycles) {
+    if (static_cast<uint32_t>(cycles) != c.cycles) {
         std::snprintf(buf, sizeof buf, " cycles=%d (want %u)", cycles, c.cycles);
         diff += buf;
     }
@@ -262,7 +252,7 @@ std::string run_case(const Case& c, bool compare_cycles)
 
 }  // namespace
 
-FileResult run_file(const std::string& path, const std::string& file_name)
+FileResult run_file(const std::string& path)
 {
     set_up_core();
     FileResult result;
@@ -274,10 +264,6 @@ FileResult run_file(const std::string& path, const std::string& file_name)
     if (r.u32() != 0x1a3f5d71u)
         return result;
     const uint32_t count = r.u32();
-    bool compare_cycles = true;
-    for (const Exclusion* e = exclusions; e->file; ++e)
-        if (file_name == e->file && e->skip_cycles)
-            compare_cycles = false;
     Case c;
     for (uint32_t i = 0; i < count; ++i) {
         if (!read_case(r, c))
@@ -286,7 +272,7 @@ FileResult run_file(const std::string& path, const std::string& file_name)
             ++result.skipped;
             continue;
         }
-        const std::string diff = run_case(c, compare_cycles);
+        const std::string diff = run_case(c);
         if (diff.empty()) {
             ++result.passed;
         } else {

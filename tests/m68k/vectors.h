@@ -13,16 +13,8 @@ struct FileResult {
     std::vector<std::string> failures;  // one line per failed case
 };
 
-// What of a file's cases is not compared, and why.
-struct Exclusion {
-    const char* file;
-    bool skip_cycles;  // compare everything but the cycle count
-    const char* reason;
-};
-extern const Exclusion exclusions[];
-
 // Runs every case of one vector file (full path) that has no address-error
 // bus record and compares registers, memory and cycles.
-FileResult run_file(const std::string& path, const std::string& file_name);
+FileResult run_file(const std::string& path);
 
 }  // namespace vectors
