@@ -6,6 +6,17 @@
 
 namespace m68k {
 
+bool map_holds(uint32_t address)
+{
+    const uint32_t a = address & address_mask;
+    if (!cpu.map)
+        return false;
+    for (const m68k_fetch_region* r = cpu.map; r->first != 0xffffffffu; ++r)
+        if (r->first <= a && a <= r->last)
+            return true;
+    return false;
+}
+
 bool window_lookup(uint32_t address)
 {
     const uint32_t a = address & address_mask;

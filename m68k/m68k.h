@@ -28,8 +28,8 @@ void m68k_set_write_long(m68k_write_handler handler);
 // Resets from the vectors at 0 (SSP) and 4 (PC), read through the fetch map:
 // SR 0x2700, D0-D7 and A0-A6 zero, SSP and USP the initial stack pointer,
 // no request waiting, not stopped, not halted; takes no cycles, calls no handler.
-// Returns 0, or 1 (and changes nothing) when the vectors or the initial PC are
-// not fetchable.
+// Returns 0, or 1 (and changes nothing) when the vectors are not fetchable or
+// no record of the map holds the initial PC.
 int m68k_reset();
 // Runs whole instructions until `budget` cycles are used up (the last one
 // overshooting; at least one instruction runs unless the CPU is stopped).
@@ -41,7 +41,8 @@ int m68k_reset();
 // the CPU at its own address with nothing of it carried out. Under trace (SR
 // bit 15) the trace exception that follows an instruction (34 cycles) is
 // taken before the next instruction starts, at the start of the next run
-// (before its interrupts) when the instruction ended the run.
+// (before its interrupts) when the instruction ended the run; an instruction
+// that leaves the PC unfetchable halts the CPU before its trace exception.
 int m68k_execute(int32_t budget);
 // Cycles counted as run by the last m68k_execute.
 int32_t m68k_elapsed_cycles();

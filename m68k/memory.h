@@ -116,6 +116,8 @@ M68K_INLINE uint32_t pop_long()
 }
 
 // Fetch map lookups (fetch.cpp).
+// True when a record of the map holds `address` (masked to 24 bits).
+bool map_holds(uint32_t address);
 // Points the fetch window at the record that holds the word at `address`;
 // false when that word is not fetchable.
 bool window_lookup(uint32_t address);

@@ -70,6 +70,13 @@ int run()
                 if (cpu.pending & pending_stopped)
                     break;
                 if (cpu.pending & pending_trace_due) {
+                    // A traced instruction that left the PC unfetchable ends
+                    // the run at once: the CPU halts there, and its trace
+                    // exception is never taken.
+                    if (!window_lookup(pc())) {
+                        cpu.left = left;
+                        return halt();
+                    }
                     // The trace exception belongs to the traced instruction:
                     // when it takes the count below zero the run ends here,
                     // as it does after any instruction.
@@ -109,7 +116,10 @@ int m68k_reset()
     if (!m68k::fetch_map_word(4, &pc_hi) || !m68k::fetch_map_word(6, &pc_lo))
         return 1;
     const uint32_t pc = pc_hi << 16 | pc_lo;
-    if (!m68k::window_lookup(pc))
+    // The map's own test: a reset reads nothing at the PC, so an initial PC
+    // whose word is cut by the region's end passes, and the first run halts
+    // there.
+    if (!m68k::map_holds(pc))
         return 1;
     if (!m68k::fetch_map_word(0, &sp_hi) || !m68k::fetch_map_word(2, &sp_lo))
         return 1;

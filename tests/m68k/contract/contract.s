@@ -15,7 +15,11 @@ vectors:
         .long STACK                     | 0: initial SSP
         .long start                     | 1: initial PC
         .long vec2                      | 2
-        .rept 22                        | 3-24
+        .rept 6                         | 3-8
+        .long unexpected
+        .endr
+        .long trace                     | 9: trace
+        .rept 15                        | 10-24
         .long unexpected
         .endr
         .long irq1, irq2, irq3, irq4, irq5, irq6, irq7    | 25-31: autovectors
@@ -54,6 +58,9 @@ entries:
         .long jump_high                 | 24
         .long nops                      | 25
         .long nops_end                  | 26
+        .long far_rts                   | 27
+        .long far_rte                   | 28
+        .long trace                     | 29
 
 | Reset entry: set up the log pointer, lower the mask in the middle of the
 | run, then count loop turns in D7 (the condition codes stay clear).
@@ -107,6 +114,9 @@ vec255: nop
 unexpected:
         move.b  #0xee,(%a5)+
         stop    #0x2700
+| The trace handler logs each call; its RTE goes back to the traced code.
+trace:  move.b  #0x09,(%a5)+
+        rte
 
 | Data accesses of every kind; the tests compare the handler log with the
 | list of accesses that these instructions make, and nothing else.
@@ -139,10 +149,12 @@ halt_jsr:
         jsr     FAR
 halt_rts:
         move.l  #FAR,-(%sp)
+far_rts:
         rts
 halt_rte:
         move.l  #FAR,-(%sp)
         move.w  #0x2700,-(%sp)
+far_rte:
         rte
 halt_trap:
         trap    #0

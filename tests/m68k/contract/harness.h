@@ -28,6 +28,7 @@ enum class entry : uint32_t {
     data_entry, pc_word, data_return,
     halt_jmp, halt_jsr, halt_rts, halt_rte, halt_trap,
     mark, jump_high, nops, nops_end,
+    far_rts, far_rte, trace,
 };
 
 struct access {

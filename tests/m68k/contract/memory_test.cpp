@@ -128,6 +128,7 @@ TEST_F(Core, ResetState) {
 constexpr uint32_t image_end = 0xfffffffe;  // stands for the image's last address
 constexpr uint32_t high_start = 0xfffffffd;  // the reset entry with bits 24-31 set
 constexpr uint32_t none = 0xffffffff;
+constexpr uint32_t odd_last = 0xfffffffc;    // stands for the image's odd last address
 
 struct reset_case {
     const char* name;
@@ -145,6 +146,8 @@ TEST_P(Reset, ResultFromTheFetchMap) {
     auto resolve = [this](uint32_t a) { return a == image_end ? image_size() - 1 : a; };
     if (c.initial_pc == image_end)
         set_long(4, image_size());
+    else if (c.initial_pc == odd_last)
+        set_long(4, image_size() - 1);
     else if (c.initial_pc == high_start)
         set_long(4, 0x5a000000 | at(entry::start));
     else if (c.initial_pc != none)
@@ -176,8 +179,25 @@ INSTANTIATE_TEST_SUITE_P(
         reset_case{"initial_pc_vector_cut", 0, 5, 0x400, image_end, none, 1},
         reset_case{"stack_vector_outside", 4, image_end, none, none, none, 1},
         reset_case{"initial_pc_outside", 0, image_end, none, none, 0x100000, 1},
-        reset_case{"initial_pc_past_the_end", 0, image_end, none, none, image_end, 1}),
+        reset_case{"initial_pc_past_the_end", 0, image_end, none, none, image_end, 1},
+        // The map holds the address; a reset reads nothing there.
+        reset_case{"initial_pc_at_the_odd_last_byte", 0, image_end, none, none, odd_last, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An initial PC at the image's odd last byte passes the reset. Its word
+// cannot be fetched whole, so the first run halts there with nothing carried
+// out, as a jump to that address does.
+TEST_F(Core, ResetToTheOddLastByteHaltsOnTheFirstRun) {
+    const uint32_t pc = image_size() - 1;
+    set_long(4, pc);
+    ASSERT_EQ(m68k_reset(), 0);
+    EXPECT_EQ(registers().pc, pc);
+    EXPECT_EQ(m68k_execute(1000), 1);
+    EXPECT_EQ(m68k_elapsed_cycles(), 0);
+    EXPECT_TRUE(accesses.empty());
+    EXPECT_EQ(registers().pc, pc);
+    EXPECT_EQ(m68k_halted(), 1);
+}
 
 }  // namespace
 }  // namespace contract

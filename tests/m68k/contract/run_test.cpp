@@ -1,5 +1,6 @@
 // Runs: the cycle budget and its overshoot, STOP, and the halted state.
 #include <climits>
+#include <tuple>
 
 #include "harness.h"
 
@@ -207,6 +208,75 @@ INSTANTIATE_TEST_SUITE_P(Ways, Halt,
                                            halt_case{"exception_vector", entry::halt_trap, false},
                                            halt_case{"past_the_region_end", entry::nops, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Under trace, an instruction that leaves the PC unfetchable ends the run at
+// once: its trace exception is not taken, whatever the budget, so no trace
+// frame is pushed, the trace handler never runs and the PC stays at the
+// unfetchable address.
+struct traced_route {
+    const char* name;
+    entry from;          // the instruction, entered with T set
+    bool to_image_end;   // it is the NOP just before `from`; else it leads to far_address
+    int frame_bytes;     // the return frame the test puts on the stack first
+    int32_t cycles;      // the instruction's own clock periods
+    uint32_t pushed;     // bytes below stack_top that SSP ends at
+};
+struct traced_budget {
+    const char* name;
+    int32_t past_the_instruction;  // budget = cycles + this
+};
+void PrintTo(const traced_route& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const traced_budget& b, std::ostream* out) { *out << b.name; }
+
+class TracedHalt : public Core,
+                   public ::testing::WithParamInterface<std::tuple<traced_route, traced_budget>> {};
+
+TEST_P(TracedHalt, EndsTheRunBeforeTheTraceException) {
+    const auto& [c, budget] = GetParam();
+    const uint32_t pc = c.to_image_end ? at(c.from) - 2 : at(c.from);
+    enter_at(pc, 0xa700);
+    m68k_registers r = registers();
+    r.ssp = stack_top - c.frame_bytes;
+    m68k_set_registers(&r);
+    if (c.frame_bytes == 6) set_long(stack_top - 8, 0x2700);  // the frame's SR word at stack_top - 6
+    if (c.frame_bytes != 0) set_long(stack_top - 4, far_address);
+
+    ASSERT_EQ(m68k_execute(c.cycles + budget.past_the_instruction), 1);
+    EXPECT_EQ(m68k_elapsed_cycles(), c.cycles) << "more than the instruction was charged";
+    EXPECT_TRUE(order_log().empty()) << "the trace handler ran";
+    const uint32_t target = c.to_image_end ? image_size() : far_address;
+    r = registers();
+    EXPECT_EQ(r.pc, target);
+    EXPECT_EQ(r.ssp, stack_top - c.pushed) << "a trace frame was pushed";
+    EXPECT_EQ(m68k_halted(), 1);
+    expect_halted_for_good(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, TracedHalt,
+    ::testing::Combine(
+        ::testing::Values(traced_route{"jump", entry::halt_jmp, false, 0, 12, 0},
+                          traced_route{"call", entry::halt_jsr, false, 0, 20, 4},
+                          traced_route{"return", entry::far_rts, false, 4, 16, 0},
+                          traced_route{"return_from_exception", entry::far_rte, false, 6, 20, 0},
+                          traced_route{"exception_vector", entry::halt_trap, false, 0, 34, 6},
+                          traced_route{"past_the_region_end", entry::nops_end, true, 0, 4, 0}),
+        ::testing::Values(traced_budget{"ends_on_it", -1}, traced_budget{"count_left_zero", 0},
+                          traced_budget{"room_for_the_trace", 34},
+                          traced_budget{"far_past", 100000})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// The fixture's trace handler does run after an instruction that stays on
+// fetchable code: NOP (4), the trace exception (34), the handler's first
+// instruction.
+TEST_F(Core, TraceOnFetchableCodeRunsTheHandler) {
+    enter(entry::nops, 0xa700);
+    ASSERT_EQ(m68k_execute(4 + 34), 0);
+    EXPECT_EQ(order_log(), std::vector<uint8_t>{0x09});
+    EXPECT_EQ(registers().pc, at(entry::trace) + 4);
+}
 
 TEST_F(Core, UnfetchableInterruptVectorHalts) {
     enter(entry::spin, 0x2000);
