@@ -61,6 +61,8 @@ entries:
         .long far_rts                   | 27
         .long far_rte                   | 28
         .long trace                     | 29
+        .long len1, len2, len3, len4, len5, len_end    | 30-35
+        .long jmp_a0                    | 36
 
 | Reset entry: set up the log pointer, lower the mask in the middle of the
 | run, then count loop turns in D7 (the condition codes stay clear).
@@ -164,6 +166,16 @@ jump_high:
         jmp     mark+0x5a000000
 mark:   moveq   #0x77,%d0
         stop    #0x2700
+
+| Instructions of one to five words, each with its own mark, copied by the
+| tests to the very end of an image of exact size.
+len1:   moveq   #0x11,%d1
+len2:   move.w  #0x2222,%d2
+len3:   move.l  #0x33333333,%d3
+len4:   move.w  #0x4444,RAM
+len5:   move.l  #0x55555555,RAM+4
+len_end:
+jmp_a0: jmp     (%a0)
 
 | Only 4-cycle instructions, up to the end of the image: running past the
 | last one leaves the fetch region.

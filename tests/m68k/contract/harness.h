@@ -29,6 +29,7 @@ enum class entry : uint32_t {
     halt_jmp, halt_jsr, halt_rts, halt_rte, halt_trap,
     mark, jump_high, nops, nops_end,
     far_rts, far_rte, trace,
+    len1, len2, len3, len4, len5, len_end, jmp_a0,
 };
 
 struct access {
