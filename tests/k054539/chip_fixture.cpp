@@ -7,7 +7,9 @@ using namespace k054539_regs;
 
 void ChipTest::use_image(size_t size)
 {
-    rom.assign(size, 0);
+    // A fresh vector, not assign(): assign keeps a larger buffer from an
+    // earlier image, and the sanitizer could not see a read past this one.
+    rom = std::vector<uint8_t>(size, 0);
     sample_rom = size > 0 ? rom.data() : nullptr;
     sample_rom_size = static_cast<int32_t>(size);
     for (k054539_chip& chip : k054539_chips) {
