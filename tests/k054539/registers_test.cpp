@@ -59,6 +59,43 @@ TEST_F(ChipTest, KeyOnChangesNoOtherRegisterAndNoRecord)
     EXPECT_EQ(k054539_chips[0].channels[2].prev_sample, 10);
 }
 
+// Key off clears the named channels' bits and no other: naming a channel
+// that is not playing leaves it silent. Channel ch plays the 16-bit value
+// 16 << ch hard left at volume 0, so it adds 16 << ch times 0.25, exactly
+// 4 << ch, and the first output sample is 4 times the channels still on.
+TEST_F(ChipTest, KeyOffOfIdleChannelsLeavesThemSilent)
+{
+    struct key_off_case {
+        uint8_t active;
+        uint8_t key_off_value;
+        uint8_t remaining;
+    };
+    const key_off_case cases[] = {
+        {0x15, 0x0a, 0x15},  // only idle channels named
+        {0x15, 0x0f, 0x10},  // active and idle ones named
+        {0x81, 0xff, 0x00},  // every channel named
+        {0x00, 0x5a, 0x00},  // none playing
+    };
+    for (const key_off_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "active 0x" << int{c.active} << ", key off 0x"
+                                        << int{c.key_off_value});
+        use_image(0x1000);
+        for (int ch = 0; ch < 8; ch++) {
+            uint32_t addr = 0x100u * ch;
+            uint16_t value = static_cast<uint16_t>(16u << ch);
+            put(addr + 2, {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)});
+            program(0, ch, {.mode = format_pcm16, .start = addr, .pan = 0x11});
+        }
+        k054539_write(0, active_mask, c.active);
+        k054539_write(0, key_off, c.key_off_value);
+        EXPECT_EQ(k054539_read(0, active_mask), c.remaining);
+        render(0, 1);
+        EXPECT_EQ(left[0], 4 * c.remaining);
+        EXPECT_EQ(right[0], 0);
+        EXPECT_EQ(k054539_read(0, active_mask), c.remaining);
+    }
+}
+
 TEST_F(ChipTest, RamWindowWriteThenRead)
 {
     k054539_write(0, window_select, select_ram);
