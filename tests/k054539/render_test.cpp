@@ -87,6 +87,27 @@ const render_case render_cases[] = {
      {{0x300, {0x88}}}, 3, {}, true, {0x300, 0x8000, 136, 0}},
     {"an end marker leaves due steps in frac", {.mode = pcm8, .pitch = 0x30000, .start = 0x100},
      {{0x100, {0x00, 0x10, 0x80}}}, 2, {}, true, {0x102, 0x10000, -32768, 4096}},
+    // Loop addresses are masked as start addresses are: bits above the mask
+    // (0xfff for this image) do not count, and the loop lands in the sample.
+    {"8-bit loop address above the mask", {.mode = pcm8, .loop = true, .start = 0x100, .loop_addr = 0x7f101},
+     {{0x100, {0x00, 0x10, 0x20, 0x80}}}, 6, {4096, 8192, 4096, 8192, 4096, 8192}, false,
+     {0x102, 0, 8192, 4096}},
+    {"8-bit reverse loop address above the mask",
+     {.mode = pcm8 | reverse, .loop = true, .start = 0x103, .loop_addr = 0xfff102},
+     {{0x100, {0x80, 0x10, 0x20, 0x30}}}, 5, {8192, 4096, 8192, 4096, 8192}, false, {0x102, 0, 8192, 4096}},
+    {"16-bit loop address above the mask", {.mode = pcm16, .loop = true, .start = 0x200, .loop_addr = 0x1202},
+     {{0x200, {0x11, 0x11, 0x00, 0x10, 0x00, 0x20, 0x00, 0x80}}}, 5, {4096, 8192, 4096, 8192, 4096}, false,
+     {0x202, 0, 4096, 8192}},
+    {"16-bit reverse loop address above the mask",
+     {.mode = pcm16 | reverse, .loop = true, .start = 0x206, .loop_addr = 0x804204},
+     {{0x200, {0x00, 0x80, 0x00, 0x10, 0x00, 0x20}}}, 5, {8192, 4096, 8192, 4096, 8192}, false,
+     {0x204, 0, 8192, 4096}},
+    {"DPCM loop address above the mask", {.mode = dpcm, .loop = true, .start = 0x300, .loop_addr = 0x5f310},
+     {{0x300, {0x00, 0x88}}, {0x310, {0x21, 0x88}}}, 6, {0, 256, 1280, 1536, 2560, 2816}, false,
+     {0x310, 0, 2816, 2560}},
+    {"DPCM reverse loop address above the mask",
+     {.mode = dpcm | reverse, .loop = true, .start = 0x302, .loop_addr = 0xabc310},
+     {{0x30f, {0x50}}, {0x301, {0x88}}, {0x310, {0x21}}}, 3, {256, 6656, 6656}, false, {0x30f, 0, 6656, 6656}},
 };
 
 TEST_F(ChipTest, RenderCases)
