@@ -136,7 +136,7 @@ TEST_F(ChipTest, RenderCases)
 }
 
 // The values a centred channel at volume 0 adds for `values`.
-std::vector<int16_t> centred(std::initializer_list<int32_t> values)
+std::vector<int16_t> centred(const std::vector<int32_t>& values)
 {
     std::vector<int16_t> out;
     for (int32_t v : values)
@@ -198,6 +198,60 @@ TEST_F(ChipTest, KeyOnAfterTheMarkerGoesOnFromTheMarkerValue)
     k054539_write(0, key_on, 0x01);
     render(0, 3);
     EXPECT_EQ(left, centred({-32768, 12288, 12288}));
+}
+
+// A marker met while steps were still due leaves frac outside 0 to 0xffff.
+// Keyed on again at a pitch of at most one unit, the channel first takes
+// every step still due, then goes on one unit per output sample. In DPCM
+// the record's nibble conversion or the marker byte's other nibble ends
+// each such case at once, except after a reverse loop jump onto a marker.
+struct leftover_case {
+    const char* name;
+    voice v;  // one output sample at this pitch meets the marker
+    std::vector<block> data;
+    uint32_t frac_left;  // the record's, for DPCM half the nibble fraction
+    uint32_t resume_pitch;
+    std::vector<int32_t> values;  // after the key on
+};
+
+const leftover_case leftover_cases[] = {
+    {"8-bit forward", {.mode = pcm8, .pitch = 0x30000, .start = 0x100},
+     {{0x100, {0x00, 0x10, 0x80, 0x20, 0x30, 0x40, 0x50}}}, 0x10000, 0x10000, {12288, 16384, 20480}},
+    {"8-bit forward, then pitch 0", {.mode = pcm8, .pitch = 0x40000, .start = 0x100},
+     {{0x100, {0x00, 0x10, 0x80, 0x20, 0x30, 0x40, 0x50}}}, 0x20000, 0, {12288, 12288, 12288}},
+    {"8-bit reverse", {.mode = pcm8 | reverse, .pitch = 0x30000, .start = 0x106},
+     {{0x100, {0x50, 0x40, 0x30, 0x20, 0x80, 0x10, 0x00}}}, 0xffff0000, 0x10000, {12288, 16384, 20480}},
+    {"16-bit forward", {.mode = pcm16, .pitch = 0x30000, .start = 0x200},
+     {{0x200, {0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x20, 0x00, 0x30, 0x00, 0x40, 0x00, 0x50}}}, 0x10000,
+     0x10000, {12288, 16384, 20480}},
+    {"16-bit reverse", {.mode = pcm16 | reverse, .pitch = 0x30000, .start = 0x20c},
+     {{0x200, {0x00, 0x50, 0x00, 0x40, 0x00, 0x30, 0x00, 0x20, 0x00, 0x80, 0x00, 0x10, 0x00, 0x00}}}, 0xffff0000,
+     0x10000, {12288, 16384, 20480}},
+    // The marker at 0x320 jumps to the marker at 0x310: the low nibble,
+    // with four steps due. Then from the marker value 136: nibbles 1, 2, 3,
+    // 4 and 2 in the first output sample, 1 and 1 in the next two.
+    {"DPCM reverse, ended at the loop address",
+     {.mode = dpcm | reverse, .loop = true, .pitch = 0x50000, .start = 0x321, .loop_addr = 0x310},
+     {{0x30c, {0x10, 0x21, 0x34, 0x12, 0x88}}, {0x320, {0x88}}}, 0xfffe0000, 0x10000, {8840, 9096, 9352}},
+};
+
+TEST_F(ChipTest, KeyOnAfterTheMarkerTakesTheStepsStillDue)
+{
+    for (const leftover_case& c : leftover_cases) {
+        SCOPED_TRACE(c.name);
+        use_image(0x1000);
+        for (const block& b : c.data)
+            for (size_t i = 0; i < b.bytes.size(); i++)
+                rom[b.addr + i] = b.bytes[i];
+        program(0, 0, c.v);
+        render(0, 1);
+        EXPECT_EQ(k054539_read(0, active_mask), 0);
+        EXPECT_EQ(k054539_chips[0].channels[0].frac, c.frac_left);
+        write24(0, pitch, c.resume_pitch);
+        k054539_write(0, key_on, 0x01);
+        render(0, static_cast<int>(c.values.size()));
+        EXPECT_EQ(left, centred(c.values));
+    }
 }
 
 TEST_F(ChipTest, HoldReplaysFromTheStartAddress)
