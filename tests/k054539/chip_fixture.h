@@ -10,6 +10,12 @@
 #include "k054539/k054539.h"
 #include "romset/romset.h"
 
+// Short names for the mode register's formats and reverse bit in case tables.
+constexpr uint8_t pcm8 = k054539_regs::format_pcm8;
+constexpr uint8_t pcm16 = k054539_regs::format_pcm16;
+constexpr uint8_t dpcm = k054539_regs::format_dpcm;
+constexpr uint8_t reverse = k054539_regs::mode_reverse;
+
 // The registers of one channel, as a test programs them.
 struct voice {
     uint8_t mode = k054539_regs::format_pcm8;  // format bits | mode_reverse

@@ -21,11 +21,6 @@ using namespace k054539_regs;
 
 namespace {
 
-constexpr uint8_t pcm8 = format_pcm8;
-constexpr uint8_t pcm16 = format_pcm16;
-constexpr uint8_t dpcm = format_dpcm;
-constexpr uint8_t reverse = mode_reverse;
-
 // Offsets count from the sample's first byte. Every byte that is not an end
 // marker holds data; `end` is the channel's position after the calls, worked
 // out by hand, and its unit is the farthest that the calls reach. "Looping

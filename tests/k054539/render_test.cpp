@@ -12,15 +12,17 @@ using namespace k054539_regs;
 
 namespace {
 
-constexpr uint8_t pcm8 = format_pcm8;
-constexpr uint8_t pcm16 = format_pcm16;
-constexpr uint8_t dpcm = format_dpcm;
-constexpr uint8_t reverse = mode_reverse;
-
 struct block {
     uint32_t addr;
     std::vector<uint8_t> bytes;
 };
+
+void put_blocks(std::vector<uint8_t>& rom, const std::vector<block>& data)
+{
+    for (const block& b : data)
+        for (size_t i = 0; i < b.bytes.size(); i++)
+            rom[b.addr + i] = b.bytes[i];
+}
 
 // One call on channel 0 of chip 0 after a fresh start. `values` are the
 // channel's values for the output samples it contributes to; when it has
@@ -115,9 +117,7 @@ TEST_F(ChipTest, RenderCases)
     for (const render_case& c : render_cases) {
         SCOPED_TRACE(c.name);
         use_image(0x1000);
-        for (const block& b : c.data)
-            for (size_t i = 0; i < b.bytes.size(); i++)
-                rom[b.addr + i] = b.bytes[i];
+        put_blocks(rom, c.data);
         program(0, 0, c.v);
         render(0, c.count);
         for (int k = 0; k < c.count; k++) {
@@ -240,9 +240,7 @@ TEST_F(ChipTest, KeyOnAfterTheMarkerTakesTheStepsStillDue)
     for (const leftover_case& c : leftover_cases) {
         SCOPED_TRACE(c.name);
         use_image(0x1000);
-        for (const block& b : c.data)
-            for (size_t i = 0; i < b.bytes.size(); i++)
-                rom[b.addr + i] = b.bytes[i];
+        put_blocks(rom, c.data);
         program(0, 0, c.v);
         render(0, 1);
         EXPECT_EQ(k054539_read(0, active_mask), 0);
