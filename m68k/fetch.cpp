@@ -6,32 +6,31 @@
 
 namespace m68k {
 
-bool map_holds(uint32_t address)
+namespace {
+
+// The index of the first record that holds the masked address `a`, or -1.
+int find_record(uint32_t a)
 {
-    const uint32_t a = address & address_mask;
-    if (!cpu.map)
-        return false;
-    for (const m68k_fetch_region* r = cpu.map; r->first != 0xffffffffu; ++r)
-        if (r->first <= a && a <= r->last)
-            return true;
-    return false;
+    const m68k_fetch_region* map = cpu.map;
+    if (!map)
+        return -1;
+    for (int i = 0; map[i].first != 0xffffffffu; ++i)
+        if (map[i].first <= a && a <= map[i].last)
+            return i;
+    return -1;
 }
+
+}  // namespace
+
+bool map_holds(uint32_t address) { return find_record(address & address_mask) >= 0; }
 
 bool window_lookup(uint32_t address)
 {
     const uint32_t a = address & address_mask;
-    const m68k_fetch_region* map = cpu.map;
-    if (!map)
-        return false;
-    int found = -1;
-    for (int i = 0; map[i].first != 0xffffffffu; ++i) {
-        if (map[i].first <= a && a <= map[i].last) {
-            found = i;
-            break;
-        }
-    }
+    const int found = find_record(a);
     if (found < 0)
         return false;
+    const m68k_fetch_region* map = cpu.map;
     // The window is the part of the record around `a` that no earlier record
     // covers, so that every address in it looks up to this record.
     uint32_t lo = map[found].first;
